@@ -1,0 +1,207 @@
+// The run: set-up at START and the integration step of every tick.
+#include "simulation/run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/numtext.h"
+#include "platform/rounding.h"
+#include "simulation/random.h"
+
+namespace sim {
+
+static int asteroidCount(const State& s, const Controls& ui) {
+    return std::clamp(ui.position(Bar::nbastero), 0, s.capacity);
+}
+
+void startRun(State& s, Controls& ui, std::uint32_t seed) {
+    ui.lockInputs();
+
+    s.rmax = ui.position(Bar::trakmax);
+    s.rmin = ui.position(Bar::trakmin);
+    s.dt = 0.1;
+    s.msun = 10000;
+    s.mjup = ui.position(Bar::massejup);
+    s.djup = 200;
+
+    const int m = s.msun + s.mjup;
+    const double sq = std::sqrt(static_cast<double>(s.djup * m));
+    s.xjup = 0;
+    s.rjup = static_cast<double>(s.djup * s.msun) / m;
+    s.yjup = s.rjup;
+    s.vxjup = s.msun / sq;
+    s.vyjup = 0;
+    s.vysun = 0;
+    s.xsun = 0;
+    s.ysun = -static_cast<double>(s.djup * s.mjup) / m;
+    s.vxsun = -s.mjup / sq;
+
+    const OuterSize outer = ui.outerSize();
+    s.cx = platform::nearest(outer.width / 2.0);
+    s.cy = platform::nearest(outer.height / 2.0);
+
+    s.vdrift = (s.msun * s.vxsun + s.mjup * s.vxjup) / m;
+    s.periode = 2 * std::numbers::pi * std::sqrt(std::pow(s.djup, 3) / m);
+
+    Random draws(seed);
+    const int n = asteroidCount(s, ui);
+    for (int i = 1; i <= n; ++i) {
+        s.rsat[i] = s.rmin + draws.below(s.rmax - s.rmin);
+        s.angsat[i] = draws.below(6000) / 1000.0;
+        const double sine = std::sin(s.angsat[i]);
+        const double cosine = std::cos(s.angsat[i]);
+        ui.createMarker(i);
+        s.xsat[i] = cosine * s.rsat[i];
+        s.ysat[i] = sine * s.rsat[i];
+        // Circular speed about the whole mass at the origin, a quarter turn from the position
+        // vector, so that every asteroid turns the same way as Jupiter.
+        const double v = std::sqrt(m / s.rsat[i]);
+        s.vxsat[i] = v * sine;
+        s.vysat[i] = -v * cosine;
+    }
+
+    ui.fitPaintBox();
+    ui.enableTimer();
+}
+
+// 1 / d^3, or 0 where two bodies coincide exactly: a pull with no direction is left out
+// rather than letting an infinity or a NaN into the state.
+static inline double inverseCube(double d) {
+    const double d3 = d * d * d;
+    const double inv = 1.0 / d3;
+    return d3 > 0 ? inv : 0.0;
+}
+
+void mvtjup(State& s) {
+    const double dx = s.xjup - s.xsun;
+    const double dy = s.yjup - s.ysun;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const double inv = inverseCube(d);
+
+    const double ax = -dx * s.msun * inv;
+    const double ay = -dy * s.msun * inv;
+    s.vxjup += ax * s.dt;
+    s.vyjup += ay * s.dt;
+    s.xjup = (s.xjup + s.vxjup * s.dt) - s.vdrift * s.dt;
+    s.yjup = s.yjup + s.vyjup * s.dt;
+    s.sinjup = s.yjup / s.rjup;
+    s.cosjup = s.xjup / s.rjup;
+
+    // The Sun feels Jupiter across the separation taken before Jupiter moved.
+    const double bx = s.mjup * dx * inv;
+    const double by = s.mjup * dy * inv;
+    s.vxsun += bx * s.dt;
+    s.vysun += by * s.dt;
+    s.xsun = (s.xsun + s.vxsun * s.dt) - s.vdrift * s.dt;
+    s.ysun = s.ysun + s.vysun * s.dt;
+}
+
+namespace {
+
+struct Attractors {
+    double xsun, ysun, msun;
+    double xjup, yjup, mjup;
+    double dt;
+};
+
+// The hot loop. It is written without branches (a lost asteroid's new values are computed and
+// thrown away by a select) so that the compiler can run it four asteroids at a time; the AVX2
+// clone is picked at load time where the processor has it. Without FMA contraction the clones
+// give bit-identical results.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+int stepAll(const Attractors a, int n, double* __restrict axsat, double* __restrict aysat,
+            double* __restrict vxsat, double* __restrict vysat, double* __restrict xsat,
+            double* __restrict ysat, double* __restrict rsat, std::uint8_t* __restrict stepped) {
+    int lost = 0;
+    for (int i = 1; i <= n; ++i) {
+        const double x = xsat[i];
+        const double y = ysat[i];
+        const bool live = rsat[i] < lostDistance;
+
+        const double dx = a.xsun - x;
+        const double dy = a.ysun - y;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        const double sunInv = inverseCube(d);
+        const double ax = a.msun * dx * sunInv;
+        const double ay = a.msun * dy * sunInv;
+
+        const double ex = a.xjup - x;
+        const double ey = a.yjup - y;
+        const double jupInv = inverseCube(std::sqrt(ex * ex + ey * ey));
+        const double jx = a.mjup * ex * jupInv;
+        const double jy = a.mjup * ey * jupInv;
+
+        const double vx = vxsat[i] + (ax + jx) * a.dt;
+        const double vy = vysat[i] + (ay + jy) * a.dt;
+
+        const double nx = x + vx * a.dt;
+        const double ny = y + vy * a.dt;
+
+        axsat[i] = live ? ax : axsat[i];
+        aysat[i] = live ? ay : aysat[i];
+        vxsat[i] = live ? vx : vxsat[i];
+        vysat[i] = live ? vy : vysat[i];
+        xsat[i] = live ? nx : x;
+        ysat[i] = live ? ny : y;
+        // Taken before the asteroid's own displacement: one that crosses the limit is still
+        // advanced and placed, and found lost at the next tick.
+        rsat[i] = live ? d : rsat[i];
+        stepped[i] = live;
+        lost += live ? 0 : 1;
+    }
+    return lost;
+}
+
+}  // namespace
+
+int mvtsat(State& s, int n) {
+    n = std::clamp(n, 0, s.capacity);
+    const Attractors a{s.xsun, s.ysun, static_cast<double>(s.msun), s.xjup, s.yjup,
+                       static_cast<double>(s.mjup), s.dt};
+    return stepAll(a, n, s.axsat.data(), s.aysat.data(), s.vxsat.data(), s.vysat.data(),
+                   s.xsat.data(), s.ysat.data(), s.rsat.data(), s.stepped.data());
+}
+
+double revolutions(const State& s) {
+    return s.nbtick * s.dt / s.periode;
+}
+
+std::string revolutionsText(const State& s, const std::string& separator) {
+    const float turns = static_cast<float>(revolutions(s));
+    return " " + platform::formatFixed(turns, 1, separator) + " Tour(s)";
+}
+
+std::string asteroidsLeftText(int left) {
+    return std::to_string(left) + " Astéroïdes ";
+}
+
+void tick(State& s, Controls& ui) {
+    mvtjup(s);
+    // Nothing can press "Affichage" during a tick: it never yields to the event loop.
+    const bool shown = ui.affichage();
+    if (shown) {
+        ui.placeBodies();
+    }
+    ++s.nbtick;
+    ui.writePanel(1, revolutionsText(s, ui.decimalSeparator()));
+
+    const int n = asteroidCount(s, ui);
+    const int lost = mvtsat(s, n);
+    // The physics does not depend on the display, so the markers can follow in one pass, in
+    // the same order 1..n as if each were placed right after its own step.
+    if (shown || lost > 0) {
+        for (int i = 1; i <= n; ++i) {
+            if (!s.stepped[i]) {
+                ui.hideMarker(i);
+            } else if (shown) {
+                ui.placeAsteroid(i);
+            }
+        }
+    }
+    ui.writePanel(3, asteroidsLeftText(asteroidCount(s, ui) - lost));
+}
+
+}  // namespace sim

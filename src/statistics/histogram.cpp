@@ -1,0 +1,22 @@
+// The distance histogram's counts.
+#include "statistics/histogram.h"
+
+#include <algorithm>
+
+#include "platform/rounding.h"
+
+namespace stats {
+
+Histo countDistances(const sim::State& s, int n) {
+    Histo histo{};
+    n = std::clamp(n, 0, s.capacity);
+    for (int k = 1; k <= n; ++k) {
+        const int d = platform::nearest(s.rsat[k]);
+        if (d >= 10 && d <= 299) {
+            ++histo[d / 10];
+        }
+    }
+    return histo;
+}
+
+}  // namespace stats
