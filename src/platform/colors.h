@@ -1,0 +1,28 @@
+// The named colours of the program's pictures and controls.
+#pragma once
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace platform {
+
+inline const QColor clBlack{0, 0, 0};
+inline const QColor clWhite{255, 255, 255};
+inline const QColor clRed{255, 0, 0};
+inline const QColor clYellow{255, 255, 0};
+inline const QColor clAqua{0, 255, 255};
+inline const QColor clGray{128, 128, 128};
+inline const QColor clMoneyGreen{192, 220, 192};
+inline const QColor clSkyBlue{166, 202, 240};
+
+// The desktop's button face, the background of the windows and of the trail image.
+inline QColor clBtnFace() {
+    return QGuiApplication::palette().color(QPalette::Button);
+}
+// The desktop's text colour for windows.
+inline QColor clWindowText() {
+    return QGuiApplication::palette().color(QPalette::WindowText);
+}
+
+}  // namespace platform
