@@ -11,7 +11,7 @@
 namespace platform {
 
 class Canvas {
-public:
+  public:
     explicit Canvas(QImage& image) : image_(image) {}
 
     QColor penColor = Qt::black;  // 1 pixel wide, solid
@@ -34,7 +34,7 @@ public:
 
     QImage& image() { return image_; }
 
-private:
+  private:
     QImage& image_;
 };
 

@@ -14,7 +14,7 @@ struct OuterSize {
 };
 
 class Controls {
-public:
+  public:
     virtual ~Controls() = default;
 
     virtual int position(Bar bar) const = 0;  // a track bar's position

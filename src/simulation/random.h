@@ -7,14 +7,14 @@
 namespace sim {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint32_t seed) : engine_(seed) {}
 
     // A uniform integer from 0 to n - 1; 0 when n <= 0. Unbiased: draws of the engine that
     // fall in the incomplete last block of n values are thrown away.
     int below(int n);
 
-private:
+  private:
     std::mt19937 engine_;  // fully specified by the standard, unlike the distributions
 };
 

@@ -159,8 +159,9 @@ int stepAll(const Attractors a, int n, double* __restrict axsat, double* __restr
 
 int mvtsat(State& s, int n) {
     n = std::clamp(n, 0, s.capacity);
-    const Attractors a{s.xsun, s.ysun, static_cast<double>(s.msun), s.xjup, s.yjup,
-                       static_cast<double>(s.mjup), s.dt};
+    const Attractors a{s.xsun, s.ysun, static_cast<double>(s.msun),
+                       s.xjup, s.yjup, static_cast<double>(s.mjup),
+                       s.dt};
     return stepAll(a, n, s.axsat.data(), s.aysat.data(), s.vxsat.data(), s.vysat.data(),
                    s.xsat.data(), s.ysat.data(), s.rsat.data(), s.stepped.data());
 }
@@ -171,11 +172,16 @@ double revolutions(const State& s) {
 
 std::string revolutionsText(const State& s, const std::string& separator) {
     const float turns = static_cast<float>(revolutions(s));
-    return " " + platform::formatFixed(turns, 1, separator) + " Tour(s)";
+    std::string text = " ";
+    text += platform::formatFixed(turns, 1, separator);
+    text += " Tour(s)";
+    return text;
 }
 
 std::string asteroidsLeftText(int left) {
-    return std::to_string(left) + " Astéroïdes ";
+    std::string text = std::to_string(left);
+    text += " Astéroïdes ";
+    return text;
 }
 
 void tick(State& s, Controls& ui) {

@@ -27,20 +27,21 @@ struct State {
     int nbtick = 0;   // ticks since START
     int selsat = 0;   // component number of the selected asteroid's marker, 0 for none
 
-    double dt = 0;      // time step: 0.1
-    double xjup = 0;    // Jupiter's position
+    double dt = 0;    // time step: 0.1
+    double xjup = 0;  // Jupiter's position
     double yjup = 0;
-    double vxjup = 0;   // Jupiter's velocity
+    double vxjup = 0;  // Jupiter's velocity
     double vyjup = 0;
-    double vxsun = 0;   // the Sun's velocity
+    double vxsun = 0;  // the Sun's velocity
     double vysun = 0;
-    double xsun = 0;    // the Sun's position
+    double xsun = 0;  // the Sun's position
     double ysun = 0;
-    double vdrift = 0;  // barycentre's x velocity at set-up (0 up to rounding), taken off every step
-    double sinjup = 0;  // yjup / rjup after the last step: Jupiter's angle, never renormalised
-    double cosjup = 0;  // xjup / rjup after the last step
-    double rjup = 0;    // Jupiter's distance from the barycentre at set-up
-    double periode = 0; // period of Jupiter's orbit
+    double vdrift =
+        0;  // barycentre's x velocity at set-up (0 up to rounding), taken off every step
+    double sinjup = 0;   // yjup / rjup after the last step: Jupiter's angle, never renormalised
+    double cosjup = 0;   // xjup / rjup after the last step
+    double rjup = 0;     // Jupiter's distance from the barycentre at set-up
+    double periode = 0;  // period of Jupiter's orbit
 
     // Per asteroid, element i for asteroid i. Kept as separate arrays so that the step vectorises.
     std::vector<double> axsat, aysat;  // pull of the Sun during the last step

@@ -10,7 +10,7 @@
 namespace simtest {
 
 class FakeControls : public sim::Controls {
-public:
+  public:
     std::map<sim::Bar, int> bars{{sim::Bar::trakmin, 10},
                                  {sim::Bar::trakmax, 200},
                                  {sim::Bar::massejup, 500},
