@@ -36,8 +36,7 @@ struct State {
     double vysun = 0;
     double xsun = 0;  // the Sun's position
     double ysun = 0;
-    double vdrift =
-        0;  // barycentre's x velocity at set-up (0 up to rounding), taken off every step
+    double vdrift = 0;   // barycentre's x velocity at set-up (0 up to rounding), off every step
     double sinjup = 0;   // yjup / rjup after the last step: Jupiter's angle, never renormalised
     double cosjup = 0;   // xjup / rjup after the last step
     double rjup = 0;     // Jupiter's distance from the barycentre at set-up
