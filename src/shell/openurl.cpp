@@ -1,0 +1,91 @@
+// Handing the help page and the home page to the desktop: never through a shell or a command line
+// made from the path, so a directory name with quotes, spaces or ';' opens that file and runs
+// nothing.
+#include "shell/openurl.h"
+
+#include <QDesktopServices>
+#include <QDir>
+
+#ifdef _WIN32
+#include <shellapi.h>
+#include <windows.h>
+#include <QGuiApplication>
+#include <QWindow>
+#endif
+
+namespace shell {
+
+const char* const homePage = "fr.wikipedia.org/wiki/Lacunes_de_Kirkwood";
+
+namespace {
+
+// The address was copied into a buffer of 256 characters, the last one its terminator.
+constexpr qsizetype kMaxAddress = 255;
+
+DesktopCall& injectedCall() {
+    static DesktopCall call;  // empty: the platform's own
+    return call;
+}
+
+bool toDesktop(const QUrl& url) {
+    if (const DesktopCall& call = injectedCall())
+        return call(url);
+    return QDesktopServices::openUrl(url);
+}
+
+// The file URL of a path. At the root of a Unix file system the path starts with two separators,
+// which QUrl::fromLocalFile would read as a network host named "aide.htm"; an explicit empty host
+// keeps the path whole, and "//aide.htm" names the same file as "/aide.htm".
+QUrl fileUrl(const QString& path) {
+#ifndef _WIN32
+    if (path.startsWith(QLatin1String("//"))) {
+        QUrl url;
+        url.setScheme(QStringLiteral("file"));
+        url.setHost(QStringLiteral(""));
+        url.setPath(path);
+        return url;
+    }
+#endif
+    return QUrl::fromLocalFile(path);
+}
+
+}  // namespace
+
+void setDesktopCall(DesktopCall call) {
+    injectedCall() = std::move(call);
+}
+
+bool openurl(const QString& address) {
+    QString full = address;
+    const QString lower = address.toLower();
+    // "https://" would otherwise become "http://https://...", an address no browser can open.
+    if (!lower.contains(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")))
+        full.prepend(QLatin1String("http://"));
+    if (full.size() > kMaxAddress)
+        return false;
+    return toDesktop(QUrl(full));
+}
+
+QString helpPagePath() {
+    // Read at every call: a file dialog may have moved the current directory since start-up.
+    return QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator() +
+           QLatin1String("aide.htm");
+}
+
+void openHelpPage() {
+    const QString path = helpPagePath();
+#ifdef _WIN32
+    // Only the shell's own call takes a show command: ask it for a maximised window. The owner is
+    // the window that has the focus, the main window when "?" was clicked.
+    if (!injectedCall()) {
+        const QWindow* focus = QGuiApplication::focusWindow();
+        HWND owner = focus ? reinterpret_cast<HWND>(focus->winId()) : nullptr;
+        ShellExecuteW(owner, L"open", reinterpret_cast<LPCWSTR>(path.utf16()), L"", L"",
+                      SW_SHOWMAXIMIZED);
+        return;
+    }
+#endif
+    toDesktop(fileUrl(path));
+}
+
+}  // namespace shell

@@ -1,0 +1,33 @@
+// Handing the help page and the home page to the desktop.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace shell {
+
+// The maker's home page, without a scheme: openurl puts "http://" in front.
+extern const char* const homePage;
+
+// Opens a web address in the desktop's browser. "http://" goes in front unless some letter-case
+// variant of it already occurs in the address or the address starts with "https://" (any case).
+// An address that would exceed 255 characters with its prefix is refused: false, nothing opened.
+// Returns whether the desktop accepted the address.
+bool openurl(const QString& address);
+
+// "aide.htm" in the current working directory as it stands now, joined with the platform's
+// separator; at the root this gives two separators in a row, which are kept.
+QString helpPagePath();
+
+// Hands helpPagePath() to the desktop as a local file, shown maximised where the platform's call
+// takes a show command. The result is ignored: any message on failure is the desktop's.
+void openHelpPage();
+
+// How a URL reaches the desktop; the default is QDesktopServices::openUrl (on Windows the help
+// page goes through the shell with a maximised window). An empty call restores the default.
+using DesktopCall = std::function<bool(const QUrl&)>;
+void setDesktopCall(DesktopCall call);
+
+}  // namespace shell

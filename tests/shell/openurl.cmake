@@ -1,0 +1,21 @@
+# Handing the home page and the help page to the desktop.
+if(NOT ASTEROIDES_GUI)
+    return()
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/qt_test_env.cmake)
+
+add_executable(openurl_test ${CMAKE_CURRENT_LIST_DIR}/openurl_test.cpp)
+set_target_properties(openurl_test PROPERTIES AUTOMOC ON)
+target_link_libraries(openurl_test PRIVATE asteroides_ui Qt6::Test)
+add_test(NAME openurl_test COMMAND openurl_test)
+asteroides_shell_qt_test_env(openurl_test)
+
+# The platform's own route, with a stand-in xdg-open, needs a real X server.
+find_program(ASTEROIDES_XVFB_RUN xvfb-run)
+if(ASTEROIDES_XVFB_RUN)
+    add_test(NAME openurl_real_desktop
+             COMMAND ${ASTEROIDES_XVFB_RUN} -a $<TARGET_FILE:openurl_test> realDesktopRunsNothing)
+    asteroides_shell_qt_test_env(openurl_real_desktop)
+    set_property(TEST openurl_real_desktop APPEND PROPERTY ENVIRONMENT
+                 "QT_QPA_PLATFORM=xcb;ASTEROIDES_STUB_DESKTOP=1")
+endif()

@@ -1,0 +1,294 @@
+// Handing the home page and the help page to the desktop: the "http://" rule, the 255-character
+// limit, the help path read at each call, and a directory name that a shell would misread.
+#include "shell/openurl.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Stands in for the desktop: records what it was asked to open and answers as told.
+struct FakeDesktop {
+    QList<QUrl> opened;
+    bool accepts = true;
+    void install() {
+        shell::setDesktopCall([this](const QUrl& url) {
+            opened.append(url);
+            return accepts;
+        });
+    }
+};
+
+// Restores the current directory, which the help path reads, whatever a test does to it.
+struct CurrentDirGuard {
+    QString saved = QDir::currentPath();
+    ~CurrentDirGuard() { QDir::setCurrent(saved); }
+};
+
+QString canonical(const QString& path) {
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// A directory name that a command line would split, unquote or run: spaces, both quotes, ';',
+// a command substitution, back quotes, a pipe and an ampersand.
+const QString kHostileName =
+    QStringLiteral("a b 'c' \"d\"; touch marker; $(touch marker) `touch marker` |touch marker& #");
+
+bool createFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("<html></html>\n") > 0;
+}
+
+}  // namespace
+
+// Receives what QDesktopServices::openUrl hands to a registered handler.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+class OpenUrlTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void cleanup() { shell::setDesktopCall({}); }
+
+    void openurl_data();
+    void openurl();
+    void homePageHasNoScheme();
+    void defaultCallIsQDesktopServices();
+
+    void helpPath_data();
+    void helpPath();
+    void helpPathFollowsTheCurrentDirectory();
+    void hostileDirectoryNameReachesTheFile();
+    void realDesktopRunsNothing();
+};
+
+void OpenUrlTest::openurl_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("desktopAccepts");
+    QTest::addColumn<QString>("handedOver");  // empty: nothing may be opened
+    QTest::addColumn<bool>("result");
+
+    const QString wiki = QStringLiteral("fr.wikipedia.org/wiki/Lacunes_de_Kirkwood");
+    QTest::addRow("no scheme: http:// in front")
+        << wiki << true << QStringLiteral("http://") + wiki << true;
+    QTest::addRow("http:// already there")
+        << QStringLiteral("http://") + wiki << true << QStringLiteral("http://") + wiki << true;
+    QTest::addRow("HTTP:// in capitals: no second prefix")
+        << QStringLiteral("HTTP://") + wiki << true << QStringLiteral("HTTP://") + wiki << true;
+    QTest::addRow("hTtP:// mixed case")
+        << QStringLiteral("hTtP://") + wiki << true << QStringLiteral("hTtP://") + wiki << true;
+    QTest::addRow("http:// further in: no prefix")
+        << QStringLiteral("example.org/go?to=http://x") << true
+        << QStringLiteral("example.org/go?to=http://x") << true;
+    QTest::addRow("https:// passed on unchanged")
+        << QStringLiteral("https://") + wiki << true << QStringLiteral("https://") + wiki << true;
+    QTest::addRow("HTTPS:// in capitals passed on unchanged")
+        << QStringLiteral("HTTPS://") + wiki << true << QStringLiteral("HTTPS://") + wiki << true;
+    QTest::addRow("https:// further in: prefixed")
+        << QStringLiteral("example.org/go?to=https://x") << true
+        << QStringLiteral("http://example.org/go?to=https://x") << true;
+    QTest::addRow("desktop refuses: false")
+        << wiki << false << QStringLiteral("http://") + wiki << false;
+
+    // The limit counts the prefix: 248 characters become 255 with "http://".
+    const QString host248 = QStringLiteral("example.org/") + QString(236, QLatin1Char('a'));
+    QTest::addRow("255 characters with the prefix: opened")
+        << host248 << true << QStringLiteral("http://") + host248 << true;
+    QTest::addRow("256 characters with the prefix: refused")
+        << host248 + QLatin1Char('b') << true << QString() << false;
+    QTest::addRow("255 characters with http:// of its own: opened")
+        << QStringLiteral("http://") + host248 << true << QStringLiteral("http://") + host248
+        << true;
+    QTest::addRow("256 characters https://: refused")
+        << QStringLiteral("https://") + host248 << true << QString() << false;
+}
+
+void OpenUrlTest::openurl() {
+    QFETCH(QString, address);
+    QFETCH(bool, desktopAccepts);
+    QFETCH(QString, handedOver);
+    QFETCH(bool, result);
+
+    FakeDesktop desktop;
+    desktop.accepts = desktopAccepts;
+    desktop.install();
+    QCOMPARE(shell::openurl(address), result);
+    if (handedOver.isEmpty()) {
+        QVERIFY(desktop.opened.isEmpty());
+        return;
+    }
+    QCOMPARE(desktop.opened.size(), 1);
+    // QUrl writes scheme and host in lower case; the address is the same either way.
+    QCOMPARE(desktop.opened.first(), QUrl(handedOver));
+}
+
+void OpenUrlTest::homePageHasNoScheme() {
+    QCOMPARE(QString::fromUtf8(shell::homePage),
+             QStringLiteral("fr.wikipedia.org/wiki/Lacunes_de_Kirkwood"));
+    FakeDesktop desktop;
+    desktop.install();
+    QVERIFY(shell::openurl(QString::fromUtf8(shell::homePage)));
+    QCOMPARE(desktop.opened.value(0).scheme(), QStringLiteral("http"));
+    QCOMPARE(desktop.opened.value(0).host(), QStringLiteral("fr.wikipedia.org"));
+    QCOMPARE(desktop.opened.value(0).path(), QStringLiteral("/wiki/Lacunes_de_Kirkwood"));
+}
+
+// Without an injected call both commands go through QDesktopServices, whose handlers catch them.
+void OpenUrlTest::defaultCallIsQDesktopServices() {
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    const bool opened = shell::openurl(QString::fromUtf8(shell::homePage));
+#ifndef _WIN32  // the help page goes through the shell there
+    shell::openHelpPage();
+#endif
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    QVERIFY(opened);
+    QCOMPARE(recorder.opened.value(0),
+             QUrl(QStringLiteral("http://fr.wikipedia.org/wiki/Lacunes_de_Kirkwood")));
+#ifndef _WIN32
+    QCOMPARE(recorder.opened.size(), 2);
+    QCOMPARE(recorder.opened.value(1).toLocalFile(), shell::helpPagePath());
+#endif
+}
+
+void OpenUrlTest::helpPath_data() {
+    QTest::addColumn<bool>("atRoot");
+    QTest::addRow("normal directory") << false;
+    QTest::addRow("root: two separators in a row") << true;
+}
+
+void OpenUrlTest::helpPath() {
+    QFETCH(bool, atRoot);
+    CurrentDirGuard guard;
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString dir = atRoot ? QDir::rootPath() : temp.path();
+    QVERIFY(QDir::setCurrent(dir));
+
+    // The root path already ends with a separator, so the joined path repeats it.
+    const QString expected = QDir::toNativeSeparators(QDir::currentPath() + "/aide.htm");
+    QCOMPARE(shell::helpPagePath(), expected);
+    if (atRoot)
+        QVERIFY(expected.endsWith(QDir::separator() + QString(QDir::separator()) + "aide.htm"));
+
+    FakeDesktop desktop;
+    desktop.install();
+    desktop.accepts = false;  // a refusal changes nothing and shows nothing
+    shell::openHelpPage();
+    QCOMPARE(desktop.opened.size(), 1);
+    const QUrl url = desktop.opened.first();
+    QVERIFY(url.isLocalFile());
+    QCOMPARE(url.toLocalFile(), QDir::fromNativeSeparators(expected));
+    if (atRoot) {
+        // Read as "file://aide.htm" the doubled separator would make a network host.
+        QCOMPARE(url.host(), QString());
+    } else {
+        QVERIFY(createFile(temp.filePath("aide.htm")));
+        QCOMPARE(canonical(url.toLocalFile()), canonical(temp.filePath("aide.htm")));
+    }
+}
+
+// A file dialog may move the current directory between two clicks: each click reads it afresh.
+void OpenUrlTest::helpPathFollowsTheCurrentDirectory() {
+    CurrentDirGuard guard;
+    QTemporaryDir first, second;
+    QVERIFY(first.isValid() && second.isValid());
+    FakeDesktop desktop;
+    desktop.install();
+
+    QVERIFY(QDir::setCurrent(first.path()));
+    shell::openHelpPage();
+    QVERIFY(QDir::setCurrent(second.path()));
+    shell::openHelpPage();
+
+    QCOMPARE(desktop.opened.size(), 2);
+    QCOMPARE(canonical(QFileInfo(desktop.opened[0].toLocalFile()).path()), canonical(first.path()));
+    QCOMPARE(canonical(QFileInfo(desktop.opened[1].toLocalFile()).path()),
+             canonical(second.path()));
+}
+
+void OpenUrlTest::hostileDirectoryNameReachesTheFile() {
+    CurrentDirGuard guard;
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QVERIFY(QDir(temp.path()).mkdir(kHostileName));
+    const QString dir = temp.filePath(kHostileName);
+    QVERIFY(createFile(dir + "/aide.htm"));
+    QVERIFY(QDir::setCurrent(dir));
+
+    FakeDesktop desktop;
+    desktop.install();
+    shell::openHelpPage();
+    QCOMPARE(desktop.opened.size(), 1);
+    QCOMPARE(canonical(desktop.opened.first().toLocalFile()), canonical(dir + "/aide.htm"));
+    QVERIFY(!QFile::exists(temp.filePath("marker")));
+    QVERIFY(!QFile::exists(dir + "/marker"));
+}
+
+// The platform's own route to the desktop, through a stand-in "xdg-open" that writes down its
+// arguments: the path must arrive as one argument naming the file, and nothing in the name may run.
+// Needs an X server; CTest runs it under xvfb-run with ASTEROIDES_STUB_DESKTOP set.
+void OpenUrlTest::realDesktopRunsNothing() {
+#ifdef _WIN32
+    QSKIP("the help page goes through the shell's own call on Windows");
+#else
+    if (qEnvironmentVariableIsEmpty("ASTEROIDES_STUB_DESKTOP"))
+        QSKIP("runs as its own CTest entry under xvfb-run");
+    CurrentDirGuard guard;
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString log = temp.filePath("xdg-open.log");
+    QVERIFY(QDir(temp.path()).mkdir("bin"));
+    {
+        QFile stub(temp.filePath("bin/xdg-open"));
+        QVERIFY(stub.open(QIODevice::WriteOnly));
+        stub.write(
+            "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$ASTEROIDES_STUB_LOG.part\"\n"
+            "mv \"$ASTEROIDES_STUB_LOG.part\" \"$ASTEROIDES_STUB_LOG\"\n");
+        stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("ASTEROIDES_STUB_LOG", log.toLocal8Bit());
+    qputenv("PATH", (temp.filePath("bin") + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
+
+    QVERIFY(QDir(temp.path()).mkdir(kHostileName));
+    const QString dir = temp.filePath(kHostileName);
+    QVERIFY(createFile(dir + "/aide.htm"));
+    QVERIFY(QDir::setCurrent(dir));
+
+    shell::openHelpPage();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 10000);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n');
+    QCOMPARE(lines.value(0), QStringLiteral("1"));  // one argument
+    const QUrl url(lines.value(1));
+    QVERIFY2(url.isLocalFile(), qPrintable(lines.value(1)));
+    QCOMPARE(canonical(url.toLocalFile()), canonical(dir + "/aide.htm"));
+    QTest::qWait(200);  // anything the name could have started has had time to run
+    QVERIFY(!QFile::exists(temp.filePath("marker")));
+    QVERIFY(!QFile::exists(dir + "/marker"));
+
+    file.close();
+    QVERIFY(QFile::remove(log));
+    QVERIFY(shell::openurl(QString::fromUtf8(shell::homePage)));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 10000);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(file.readAll()),
+             QStringLiteral("1\nhttp://fr.wikipedia.org/wiki/Lacunes_de_Kirkwood\n"));
+#endif
+}
+
+QTEST_MAIN(OpenUrlTest)
+#include "openurl_test.moc"
