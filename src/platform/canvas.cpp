@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 
@@ -44,26 +45,45 @@ void Canvas::ellipse(int x1, int y1, int x2, int y2) {
         return;
     }
     QPainter p(&image_);
-    preparePainter(p, *this);
-    p.drawEllipse(box.adjusted(0, 0, -1, -1));
+    if (box.width() == box.height()) {
+        // Circles keep to their box.
+        preparePainter(p, *this);
+        p.drawEllipse(box.adjusted(0, 0, -1, -1));
+        return;
+    }
+    // Qt's aliased flat ellipses stick out of their box by a pixel or more at the ends, and a
+    // clip rectangle does not hold their fill back: draw on a picture of the box's size.
+    QImage figure(box.size(), QImage::Format_ARGB32_Premultiplied);
+    figure.fill(Qt::transparent);
+    {
+        QPainter f(&figure);
+        preparePainter(f, *this);
+        f.drawEllipse(QRect(0, 0, box.width() - 1, box.height() - 1));
+    }
+    p.drawImage(box.topLeft(), figure);
 }
 
 void Canvas::line(int x1, int y1, int x2, int y2) {
-    if (x1 == x2 && y1 == y2) {
-        return;
-    }
-    QPainter p(&image_);
-    preparePainter(p, *this);
-    p.setPen(QPen(penColor, 1, Qt::SolidLine, Qt::FlatCap));
-    // Stop one pixel short along the major axis: the end point is not painted.
-    const int dx = x2 - x1;
-    const int dy = y2 - y1;
-    const int steps = std::max(std::abs(dx), std::abs(dy));
-    const QPoint last(x1 + dx * (steps - 1) / steps, y1 + dy * (steps - 1) / steps);
-    if (last == QPoint(x1, y1)) {
-        p.drawPoint(last);
-    } else {
-        p.drawLine(QPoint(x1, y1), last);
+    // Rasterised here rather than by QPainter: Qt's aliased lines leave out whichever end has
+    // the larger coordinates, not always the end point.
+    const int dx = std::abs(x2 - x1);
+    const int dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1;
+    const int sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int x = x1;
+    int y = y1;
+    while (x != x2 || y != y2) {
+        setPixel(x, y, penColor);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
     }
 }
 
@@ -76,7 +96,8 @@ void Canvas::setPixel(int x, int y, QColor color) {
 void Canvas::textOut(int x, int y, const QString& text) {
     QPainter p(&image_);
     p.setFont(font);
-    const QFontMetrics metrics(font);
+    // Measured for this bitmap's resolution, which sizes the glyphs, not the screen's.
+    const QFontMetrics metrics = p.fontMetrics();
     const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
     if (!brushClear) {
         p.fillRect(box, brushColor);
