@@ -1,0 +1,6 @@
+# The statistics window and the histogram command.
+target_sources(asteroides_ui PRIVATE
+    statistics/chart.cpp
+    statistics/chartfile.cpp
+    statistics/unit2.cpp
+    statistics/button1click.cpp)
