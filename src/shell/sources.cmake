@@ -1,1 +1,21 @@
 include(${CMAKE_CURRENT_LIST_DIR}/openurl.cmake)
+
+# The main window: its layout, creation and resize, parameter bars, START and the timer, and
+# the pictures it shows.
+target_sources(asteroides_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/unit3.h
+    ${CMAKE_CURRENT_LIST_DIR}/layout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/formcreate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/parameters.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/start.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pages.cpp
+    ${PROJECT_SOURCE_DIR}/resources/asteroides.qrc)
+set_target_properties(asteroides_ui PROPERTIES AUTORCC ON)
+
+# The program.
+add_executable(asteroides WIN32 ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(asteroides PRIVATE asteroides_ui)
+if(WIN32)
+    # The icon and the version block, for Windows builds only.
+    target_sources(asteroides PRIVATE ${CMAKE_CURRENT_LIST_DIR}/asteroides.rc)
+endif()

@@ -1,0 +1,93 @@
+// A top-level window that owns its components in a numbered list, paints its graphic controls
+// on its own surface, and knows its outer size (frame and caption included).
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QSize>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "platform/graphic.h"
+
+namespace platform {
+
+class Form : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    // The owned components, in creation order: a component's number is its place in this list.
+    // Components live as long as the form.
+    int own(QObject* component);
+    int componentCount() const { return static_cast<int>(components_.size()); }
+    QObject* component(int number) const;                // null outside the list
+    int componentIndex(const QObject* component) const;  // -1 for one the form does not own
+
+    // The size of the whole window, frame and caption included, as the window system reports
+    // it: the window's own size where it reports no frame.
+    QSize outerSize() const { return frameGeometry().size(); }
+    // Sizes the window so that its outer size is this, with the frame as it stands now; the size
+    // is applied again once a window manager has framed the window after it was first shown.
+    void setOuterSize(int width, int height);
+    // Runs after every change of the outer size (the window's own size, or the frame's).
+    std::function<void()> onResize;
+    // A pointer move over the window where no graphic control lies, in client coordinates.
+    MouseMoveHandler onMouseMove;
+    // The cursor over the window's own surface and the graphic controls that keep the default.
+    Qt::CursorShape cursorShape = Qt::ArrowCursor;
+
+    // Repaints asked for by the controls are merged and spaced at least this far apart: about as
+    // often as a screen can show them, however often the markers move.
+    static constexpr int repaintIntervalMs = 16;
+
+    // Asks for a repaint of the surface, at most one per repaint interval.
+    void invalidate();
+    // Moves the window so that its outer box is centred on the desktop.
+    void moveToDesktopCentre();
+    // The topmost visible graphic control whose figure covers the point, or null.
+    GraphicControl* controlAt(QPoint point) const;
+    const std::vector<GraphicControl*>& graphics() const { return graphics_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    friend class GraphicControl;
+    void addGraphic(GraphicControl* control);
+    void removeGraphic(GraphicControl* control);
+    void checkOuterSize();
+    void checkFrame();
+    void repaintDue();
+    void updateCursor(GraphicControl* under);
+
+    QList<QObject*> components_;
+    std::vector<GraphicControl*> graphics_;  // bottom first
+
+    QTimer repaintTimer_;  // single shot: the next repaint
+    QElapsedTimer sinceLastRepaint_;
+    bool repaintPending_ = false;
+
+    GraphicControl* captured_ = nullptr;  // the control a held button was pressed on
+    Qt::CursorShape shownCursor_ = Qt::ArrowCursor;
+
+    QSize lastOuter_;    // as the last onResize saw it
+    QSize wantedOuter_;  // as setOuterSize asked, to apply again once framed
+    QMargins lastMargins_;
+    bool shownOnce_ = false;
+    bool framed_ = false;  // a frame has been reported since the window was first shown
+    QTimer framePoll_;     // watches for the frame for a while after the first show
+    int framePollsLeft_ = 0;
+};
+
+}  // namespace platform

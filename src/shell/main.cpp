@@ -1,0 +1,24 @@
+// The program's entry: the application, the two windows, then the event loop until the main
+// window closes.
+#include <QApplication>
+
+#include "shell/unit3.h"
+#include "statistics/unit2.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral("2.3.0.0"));
+
+    // The main window is made first: closing it ends the program (the statistics window, hidden
+    // or shown, does not hold it open).
+    TForm1 main;
+    Form1 = &main;
+    TForm2 statistics;
+    Form2 = &statistics;
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
+    main.show();
+    const int status = app.exec();
+    Form2 = nullptr;
+    Form1 = nullptr;
+    return status;
+}
