@@ -2,12 +2,15 @@
 // window closes.
 #include <QApplication>
 
+#include "platform/tone.h"
 #include "shell/unit3.h"
 #include "statistics/unit2.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("2.3.0.0"));
+    // Connected now, the first selection's beep starts on time.
+    platform::prepareTone();
 
     // The main window is made first: closing it ends the program (the statistics window, hidden
     // or shown, does not hold it open).

@@ -17,5 +17,5 @@ add_executable(asteroides WIN32 ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(asteroides PRIVATE asteroides_ui)
 if(WIN32)
     # The icon and the version block, for Windows builds only.
-    target_sources(asteroides PRIVATE ${CMAKE_CURRENT_LIST_DIR}/asteroides.rc)
+    target_sources(asteroides PRIVATE ${PROJECT_SOURCE_DIR}/resources/asteroides.rc)
 endif()
