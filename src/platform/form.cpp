@@ -104,15 +104,19 @@ void Form::checkOuterSize() {
 
 void Form::checkFrame() {
     const QMargins margins = marginsOf(*this);
-    if (margins != lastMargins_) {
+    // Frames reported before the first show (the pending resize at show time can already see
+    // one) count from the show on, so that the outer size is applied again.
+    if (shownOnce_ && margins != lastMargins_) {
         lastMargins_ = margins;
-        if (shownOnce_ && !framed_ && !margins.isNull()) {
+        if (!framed_ && !margins.isNull()) {
             // The frame has come: the window opens at its outer size, centred.
             framed_ = true;
             if (wantedOuter_.isValid()) {
                 setOuterSize(wantedOuter_.width(), wantedOuter_.height());
             }
-            moveToDesktopCentre();
+            if (centreWhenShown) {
+                moveToDesktopCentre();
+            }
         }
     }
     checkOuterSize();
@@ -122,7 +126,9 @@ void Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
-        moveToDesktopCentre();
+        if (centreWhenShown) {
+            moveToDesktopCentre();
+        }
         framePollsLeft_ = framePolls;
         framePoll_.start();
     }

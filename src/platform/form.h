@@ -36,6 +36,11 @@ class Form : public QWidget {
     void setOuterSize(int width, int height);
     // Runs after every change of the outer size (the window's own size, or the frame's).
     std::function<void()> onResize;
+    // Whether the window opens centred on the desktop; otherwise it opens where it was put.
+    bool centreWhenShown = true;
+    // Takes in the frame as the window system reports it now (a new frame brings the outer size
+    // back to the one asked for), without waiting for the next look.
+    void checkFrame();
     // A pointer move over the window where no graphic control lies, in client coordinates.
     MouseMoveHandler onMouseMove;
     // The cursor over the window's own surface and the graphic controls that keep the default.
@@ -67,7 +72,6 @@ class Form : public QWidget {
     void addGraphic(GraphicControl* control);
     void removeGraphic(GraphicControl* control);
     void checkOuterSize();
-    void checkFrame();
     void repaintDue();
     void updateCursor(GraphicControl* under);
 
