@@ -15,6 +15,9 @@ void TForm1::Button1Click() {
     Form2->show();
     Form2->raise();
     Form2->activateWindow();
+    // Where the window system frames the window at once, its outer size is set right before
+    // the window is placed by it.
+    Form2->checkFrame();
 
     // Both windows go back to the edges of the screen at every run, wherever the user put
     // them; their tops stay. Places are those of the frames.

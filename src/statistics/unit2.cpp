@@ -117,6 +117,8 @@ void TForm2::createLayout() {
     savedial->setOption(QFileDialog::DontConfirmOverwrite);
     savedial->setSizeGripEnabled(true);
 
+    // Opens where it was put: 301, 140 until "Statistique" moves it to the screen's right edge.
+    centreWhenShown = false;
     setOuterSize(394, 413);
     move(301, 140);
 }
