@@ -10,11 +10,13 @@ target_link_libraries(openurl_test PRIVATE asteroides_ui Qt6::Test)
 add_test(NAME openurl_test COMMAND openurl_test)
 asteroides_shell_qt_test_env(openurl_test)
 
-# The platform's own route, with a stand-in xdg-open, needs a real X server.
+# The platform's own route, with a stand-in xdg-open, needs a real X server. Its display numbers
+# start at 60, below those the end-to-end scripts pick (90 on), so parallel runs do not collide.
 find_program(ASTEROIDES_XVFB_RUN xvfb-run)
 if(ASTEROIDES_XVFB_RUN)
     add_test(NAME openurl_real_desktop
-             COMMAND ${ASTEROIDES_XVFB_RUN} -a $<TARGET_FILE:openurl_test> realDesktopRunsNothing)
+             COMMAND ${ASTEROIDES_XVFB_RUN} -a -n 60 -s "-nolisten tcp"
+                     $<TARGET_FILE:openurl_test> realDesktopRunsNothing)
     asteroides_shell_qt_test_env(openurl_real_desktop)
     set_property(TEST openurl_real_desktop APPEND PROPERTY ENVIRONMENT
                  "QT_QPA_PLATFORM=xcb;ASTEROIDES_STUB_DESKTOP=1")
