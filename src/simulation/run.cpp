@@ -2,6 +2,7 @@
 #include "simulation/run.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -99,6 +100,15 @@ void mvtjup(State& s) {
 
 namespace {
 
+// `fresh` where `mask` is all ones (an asteroid in play), `old` where it is zero (a lost one).
+// Written with bits rather than `live ? fresh : old` because GCC turns that form into masked
+// stores, which made the step up to 1.5 times slower here once the bodies move between calls;
+// this one is a blend and a plain store. Exact either way.
+inline double keepIf(std::uint64_t mask, double fresh, double old) {
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(fresh) & mask) |
+                                 (std::bit_cast<std::uint64_t>(old) & ~mask));
+}
+
 struct Attractors {
     double xsun, ysun, msun;
     double xjup, yjup, mjup;
@@ -115,7 +125,16 @@ struct Attractors {
 int stepAll(const Attractors a, int n, double* __restrict axsat, double* __restrict aysat,
             double* __restrict vxsat, double* __restrict vysat, double* __restrict xsat,
             double* __restrict ysat, double* __restrict rsat, std::uint8_t* __restrict stepped) {
+    // Which asteroids are in play, in a loop of its own: bytes in the same loop as the doubles
+    // make GCC take 32 asteroids at a time, which runs out of registers. The physics below
+    // reads the same rsat, untouched until then, so both loops agree.
     int lost = 0;
+    for (int i = 1; i <= n; ++i) {
+        const bool live = rsat[i] < lostDistance;
+        stepped[i] = live;
+        lost += live ? 0 : 1;
+    }
+
     for (int i = 1; i <= n; ++i) {
         const double x = xsat[i];
         const double y = ysat[i];
@@ -140,17 +159,16 @@ int stepAll(const Attractors a, int n, double* __restrict axsat, double* __restr
         const double nx = x + vx * a.dt;
         const double ny = y + vy * a.dt;
 
-        axsat[i] = live ? ax : axsat[i];
-        aysat[i] = live ? ay : aysat[i];
-        vxsat[i] = live ? vx : vxsat[i];
-        vysat[i] = live ? vy : vysat[i];
-        xsat[i] = live ? nx : x;
-        ysat[i] = live ? ny : y;
+        const std::uint64_t mask = live ? ~std::uint64_t{0} : 0;
+        axsat[i] = keepIf(mask, ax, axsat[i]);
+        aysat[i] = keepIf(mask, ay, aysat[i]);
+        vxsat[i] = keepIf(mask, vx, vxsat[i]);
+        vysat[i] = keepIf(mask, vy, vysat[i]);
+        xsat[i] = keepIf(mask, nx, x);
+        ysat[i] = keepIf(mask, ny, y);
         // Taken before the asteroid's own displacement: one that crosses the limit is still
         // advanced and placed, and found lost at the next tick.
-        rsat[i] = live ? d : rsat[i];
-        stepped[i] = live;
-        lost += live ? 0 : 1;
+        rsat[i] = keepIf(mask, d, rsat[i]);
     }
     return lost;
 }
