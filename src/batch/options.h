@@ -1,0 +1,43 @@
+// The batch program's command line: what a run is asked to do, checked before anything runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace batch {
+
+enum class Format { csv, json };
+
+struct Options {
+    int mass = 500;  // Jupiter's mass, 0..1000
+    int rmin = 10;   // orbit zone, 10..250, rmin <= rmax
+    int rmax = 200;
+    int count = 200;            // asteroids, 1..1000000; also the state's capacity
+    std::int64_t ticks = 1734;  // about one revolution of Jupiter at the default mass
+    std::int64_t every = 0;     // a snapshot every `every` ticks; 0: only after the last tick
+    std::optional<std::uint32_t> seed;  // none: taken from the clock
+    Format format = Format::csv;
+    std::string statePath;         // full state after the last tick, if not empty
+    std::string initialStatePath;  // full state right after the set-up, if not empty
+    bool help = false;
+};
+
+struct Parsed {
+    Options options;
+    std::string error;  // one line naming the option and what it accepts; empty if all is well
+};
+
+// Reads the arguments after the program's name, left to right. --help ends the reading: what
+// follows it is not looked at.
+Parsed parseOptions(const std::vector<std::string_view>& args);
+
+// `text` in double quotes, control characters replaced, fit for one line of a message.
+std::string quoted(std::string_view text);
+
+// The text of --help.
+std::string usage();
+
+}  // namespace batch

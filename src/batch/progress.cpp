@@ -1,0 +1,43 @@
+// The progress line.
+#include "batch/progress.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace batch {
+
+using namespace std::chrono_literals;
+
+Progress::Progress(std::int64_t total, int count)
+    : total_(total),
+      // About 65536 asteroid-steps, a fraction of a millisecond, between two looks.
+      stride_(std::max<std::int64_t>(1, 65536 / std::max(count, 1))),
+      enabled_(::isatty(STDERR_FILENO) == 1),
+      start_(Clock::now()),
+      next_(start_ + 1s) {}
+
+void Progress::redraw(std::int64_t done) {
+    const auto now = Clock::now();
+    if (now < next_) {
+        return;
+    }
+    next_ = now + 200ms;
+    shown_ = true;
+    const long long percent = total_ > 0 ? done * 100 / total_ : 100;
+    std::fprintf(stderr, "\rtick %lld of %lld (%lld%%)  ", static_cast<long long>(done),
+                 static_cast<long long>(total_), percent);
+    std::fflush(stderr);
+}
+
+void Progress::finish() {
+    if (shown_) {
+        std::fprintf(stderr, "\r%60s\r", "");
+        std::fflush(stderr);
+        shown_ = false;
+    }
+    enabled_ = false;
+}
+
+}  // namespace batch

@@ -1,0 +1,40 @@
+// Progress of a long run on standard error, for someone watching it in a terminal.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace batch {
+
+// Silent unless standard error is a terminal and the run has lasted about a second; after
+// that, one line redrawn in place a few times a second, wiped when the run ends. Piped or
+// redirected standard error gets nothing, so that logs hold only the seed line.
+class Progress {
+  public:
+    // `total` ticks of `count` asteroids each; the clock starts now.
+    Progress(std::int64_t total, int count);
+    ~Progress() { finish(); }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    // After tick `done`. Cheap: the clock is read only every few tens of thousands of steps.
+    void update(std::int64_t done) {
+        if (enabled_ && done % stride_ == 0) {
+            redraw(done);
+        }
+    }
+    void finish();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    void redraw(std::int64_t done);
+
+    std::int64_t total_;
+    std::int64_t stride_;  // ticks between two looks at the clock
+    bool enabled_;
+    bool shown_ = false;
+    Clock::time_point start_;
+    Clock::time_point next_;  // earliest time of the next redraw
+};
+
+}  // namespace batch

@@ -1,0 +1,477 @@
+// asteroides-batch as its users meet it: options, errors, the snapshot rows, the state files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+
+#include "batch/run_batch.h"
+
+namespace batchtest {
+namespace {
+
+const std::string header =
+    "tick,revolutions,left,b1,b2,b3,b4,b5,b6,b7,b8,b9,b10,b11,b12,b13,b14,b15,b16,b17,b18,b19,"
+    "b20,b21,b22,b23,b24,b25,b26,b27,b28,b29";
+
+// Every test gets an empty directory for the files it asks for, and another for the captures.
+class Batch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "asteroides-batch-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        work = root / "work";
+        scratch = root / "scratch";
+        fs::create_directory(work);
+        fs::create_directory(scratch);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // "{dir}" in an argument stands for the work directory.
+    std::vector<std::string> expand(std::vector<std::string> args) const {
+        for (auto& a : args) {
+            if (const auto at = a.find("{dir}"); at != std::string::npos) {
+                a.replace(at, 5, work.string());
+            }
+        }
+        return args;
+    }
+    Result run(const std::vector<std::string>& args) const {
+        return runBatch(expand(args), scratch);
+    }
+    std::vector<std::string> workFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(work)) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path root, work, scratch;
+};
+
+// The rows after the csv header, split into fields.
+std::vector<std::vector<std::string>> csvRows(const std::string& out) {
+    std::vector<std::vector<std::string>> rows;
+    const auto lines = split(out, '\n');
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        rows.push_back(split(lines[k], ','));
+    }
+    return rows;
+}
+
+std::string fixed6(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", v);
+    return buf;
+}
+
+// A json snapshot written as the csv row it should equal: the keys must come once each, in
+// the csv's order, around the values.
+std::string jsonAsCsv(const std::string& line) {
+    const std::pair<const char*, const char*> keys[] = {{"{\"tick\":", ""},
+                                                        {",\"revolutions\":", ","},
+                                                        {",\"left\":", ","},
+                                                        {",\"bins\":[", ","},
+                                                        {"]}", ""}};
+    std::string out;
+    std::size_t at = 0;
+    for (const auto& [key, separator] : keys) {
+        const std::size_t k = line.find(key, at);
+        if (k == std::string::npos) {
+            return "no " + std::string(key) + " in " + line;
+        }
+        out += line.substr(at, k - at) + separator;
+        at = k + std::strlen(key);
+    }
+    return at == line.size() ? out : "more after the object in " + line;
+}
+
+struct StateRow {
+    std::string body;
+    int i;
+    double x, y, vx, vy, r;
+};
+
+// Reads a state file back; every number must be the whole of its field.
+std::vector<StateRow> readState(const std::string& text) {
+    std::vector<StateRow> rows;
+    const auto lines = split(text, '\n');
+    EXPECT_FALSE(lines.empty());
+    EXPECT_EQ(lines.empty() ? "" : lines[0], "body,i,x,y,vx,vy,r");
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const auto f = split(lines[k], ',');
+        EXPECT_EQ(f.size(), 7u) << lines[k];
+        if (f.size() != 7) {
+            continue;
+        }
+        double v[5];
+        for (int c = 0; c < 5; ++c) {
+            char* end = nullptr;
+            v[c] = std::strtod(f[2 + c].c_str(), &end);
+            EXPECT_EQ(*end, '\0') << lines[k];
+        }
+        rows.push_back({f[0], std::stoi(f[1]), v[0], v[1], v[2], v[3], v[4]});
+    }
+    return rows;
+}
+
+TEST_F(Batch, BadInputIsRefusedWithOneLineAndStatus2) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;  // part of the one line on standard error
+    };
+    const Case cases[] = {
+        {"unknown option", {"--bogus"}, "unknown option \"--bogus\""},
+        {"stray argument", {"500"}, "unknown option \"500\""},
+        {"missing value", {"--mass"}, "--mass needs a value: a whole number from 0 to 1000"},
+        {"not a number", {"--count", "abc"}, "--count accepts a whole number from 1 to 1000000"},
+        {"trailing letters", {"--ticks", "10x"}, "--ticks accepts a whole number from 0 to "},
+        {"decimal", {"--mass", "1.5"}, "--mass accepts"},
+        {"empty value", {"--every", ""}, "--every accepts a whole number from 1 to 1000000000"},
+        {"mass below", {"--mass", "-1"}, "--mass accepts a whole number from 0 to 1000"},
+        {"mass above", {"--mass", "1001"}, "--mass accepts"},
+        {"rmin below", {"--rmin", "9"}, "--rmin accepts a whole number from 10 to 250"},
+        {"rmax above", {"--rmax", "251"}, "--rmax accepts a whole number from 10 to 250"},
+        {"count zero", {"--count", "0"}, "--count accepts"},
+        {"count above", {"--count", "1000001"}, "--count accepts"},
+        {"ticks above", {"--ticks", "1000000001"}, "--ticks accepts"},
+        {"ticks beyond 64 bits", {"--ticks", "99999999999999999999"}, "--ticks accepts"},
+        {"every zero", {"--every", "0"}, "--every accepts"},
+        {"seed above",
+         {"--seed", "4294967296"},
+         "--seed accepts a whole number from 0 to 4294967295"},
+        {"seed negative", {"--seed", "-1"}, "--seed accepts"},
+        {"format unknown", {"--format", "xml"}, "--format accepts csv or json"},
+        {"format missing", {"--format"}, "--format needs a value: csv or json"},
+        {"rmin above rmax",
+         {"--rmin", "150", "--rmax", "100"},
+         "--rmin accepts a whole number from 10 to --rmax (100), not 150"},
+        {"rmin above the default rmax", {"--rmin", "201"}, "--rmax (200)"},
+        {"file name forgotten", {"--state", "--ticks", "5"}, "--state needs a value"},
+        {"bad option after a good file",
+         {"--state", "{dir}/s.csv", "--mass", "2000"},
+         "--mass accepts"},
+        {"state in a missing directory",
+         {"--state", "{dir}/no/s.csv"},
+         "--state accepts the name of a file that can be written"},
+        {"state is a directory", {"--state", "{dir}"}, "--state accepts the name of a file"},
+        {"initial state unwritable",
+         {"--initial-state", "{dir}/no/i.csv"},
+         "--initial-state accepts"},
+        {"second file unwritable",
+         {"--initial-state", "{dir}/i.csv", "--state", "{dir}/no/s.csv"},
+         "--state accepts"},
+        {"one file twice",
+         {"--state", "{dir}/s.csv", "--initial-state", "{dir}/./s.csv"},
+         "--initial-state and --state accept two different files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("asteroides-batch: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(workFiles(), std::vector<std::string>{}) << "a file or a temporary was left";
+    }
+}
+
+TEST_F(Batch, EveryBoundOfTheRangesIsAccepted) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--mass", "0"},
+        {"--mass", "1000"},
+        {"--rmin", "10", "--rmax", "10"},
+        {"--rmin", "250", "--rmax", "250"},
+        {"--count", "1"},
+        {"--count", "1000000"},
+        {"--seed", "0"},
+        {"--seed", "4294967295"},
+        {"--every", "1000000000"},
+        {"--ticks", "0"},
+        {"--format", "json"},
+        {"--format", "csv"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        auto full = args;
+        full.insert(full.end(), {"--ticks", "0"});
+        const Result r = run(full);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(r.out.empty());
+    }
+}
+
+TEST_F(Batch, HelpNamesEveryOptionOnStandardOutput) {
+    const Result r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* option : {"--mass", "--rmin", "--rmax", "--count", "--ticks", "--every",
+                               "--seed", "--format", "--state", "--initial-state", "--help"}) {
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST_F(Batch, SnapshotsFallOnTickZeroEveryKTicksAndTheLastTick) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> ticks;
+    };
+    const Case cases[] = {
+        {"default: after the last tick only", {"--ticks", "5"}, {"5"}},
+        {"no tick: the set-up", {"--ticks", "0"}, {"0"}},
+        {"last tick off the beat", {"--ticks", "10", "--every", "3"}, {"0", "3", "6", "9", "10"}},
+        {"last tick on the beat", {"--ticks", "9", "--every", "3"}, {"0", "3", "6", "9"}},
+        {"beat longer than the run", {"--ticks", "3", "--every", "10"}, {"0", "3"}},
+        {"no tick with a beat", {"--ticks", "0", "--every", "4"}, {"0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto args = c.args;
+        args.insert(args.end(), {"--seed", "1", "--count", "20"});
+        const Result r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(split(r.out, '\n').at(0), header);
+        std::vector<std::string> ticks;
+        for (const auto& row : csvRows(r.out)) {
+            EXPECT_EQ(row.size(), 32u);
+            ticks.push_back(row.at(0));
+        }
+        EXPECT_EQ(ticks, c.ticks);
+    }
+}
+
+// Revolutions nbtick * dt / periode with periode = 2 pi sqrt(200^3 / (10000 + mass)): checks
+// that --mass and --ticks reach the run, and the six decimals.
+TEST_F(Batch, RevolutionsFollowMassAndTicks) {
+    struct Case {
+        int mass;
+        int ticks;
+    };
+    for (const Case c : {Case{0, 1777}, Case{500, 1734}, Case{1000, 1}, Case{1000, 1000000}}) {
+        SCOPED_TRACE("mass " + std::to_string(c.mass) + ", ticks " + std::to_string(c.ticks));
+        const Result r = run({"--mass", std::to_string(c.mass), "--ticks", std::to_string(c.ticks),
+                              "--count", "1", "--seed", "2"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const double periode = 2 * std::numbers::pi * std::sqrt(8000000.0 / (10000 + c.mass));
+        const auto rows = csvRows(r.out);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][1], fixed6(c.ticks * 0.1 / periode));
+    }
+}
+
+// A zone of one radius puts every asteroid in one bin at the set-up: checks --rmin, --rmax and
+// --count, and the bins' place in the row.
+TEST_F(Batch, OneRadiusFillsOneBin) {
+    struct Case {
+        int radius, count, bin;
+    };
+    for (const Case c : {Case{10, 3, 1}, Case{120, 7, 12}, Case{250, 2, 25}}) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius));
+        const auto radius = std::to_string(c.radius);
+        const Result r = run({"--rmin", radius, "--rmax", radius, "--count",
+                              std::to_string(c.count), "--ticks", "0"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto rows = csvRows(r.out);
+        ASSERT_EQ(rows.size(), 1u);
+        std::vector<std::string> expected(32, "0");
+        expected[1] = "0.000000";
+        expected[2] = std::to_string(c.count);
+        expected[2 + c.bin] = std::to_string(c.count);
+        EXPECT_EQ(rows[0], expected);
+    }
+}
+
+// A close zone around a heavy Jupiter loses asteroids within a few dozen ticks.
+const std::vector<std::string> lossy = {"--mass", "1000",    "--rmin", "10",     "--rmax",
+                                        "30",     "--count", "100",    "--seed", "3"};
+
+// Two of these asteroids pass 1500 during tick 61: they are still advanced by it, so they count
+// as left after it, and are lost from tick 62 on.
+TEST_F(Batch, BinsAndAsteroidsLeftAgreeWithTheStateFile) {
+    auto before = lossy;
+    before.insert(before.end(), {"--ticks", "60", "--state", "{dir}/s60.csv"});
+    auto after = lossy;
+    after.insert(after.end(), {"--ticks", "61", "--state", "{dir}/s61.csv"});
+    const Result r60 = run(before), r61 = run(after);
+    ASSERT_EQ(r60.status, 0) << r60.err;
+    ASSERT_EQ(r61.status, 0) << r61.err;
+    const auto s60 = readState(readFile(work / "s60.csv"));
+    const auto s61 = readState(readFile(work / "s61.csv"));
+    ASSERT_EQ(s60.size(), 102u);
+    ASSERT_EQ(s61.size(), 102u);
+    auto within = [](const std::vector<StateRow>& state) {
+        int n = 0;
+        for (std::size_t k = 2; k < state.size(); ++k) {
+            n += state[k].r < 1500 ? 1 : 0;
+        }
+        return n;
+    };
+
+    // The bins of the row are the distances of the state, rounded halves to even.
+    std::vector<int> counts(30, 0);
+    for (std::size_t k = 2; k < s61.size(); ++k) {
+        const double d = std::nearbyint(s61[k].r);
+        if (d >= 10 && d <= 299) {
+            ++counts[static_cast<int>(d) / 10];
+        }
+    }
+    const auto row = csvRows(r61.out).at(0);
+    for (int k = 1; k <= 29; ++k) {
+        EXPECT_EQ(row.at(2 + k), std::to_string(counts[k])) << "bin " << k;
+    }
+
+    ASSERT_LT(within(s61), within(s60)) << "nobody crosses in tick 61: the case shows nothing";
+    ASSERT_LT(within(s60), 100) << "nobody lost before: the case shows nothing";
+    EXPECT_EQ(row.at(2), std::to_string(within(s60)));
+}
+
+TEST_F(Batch, AsteroidsLeftNeverGrow) {
+    auto args = lossy;
+    args.insert(args.end(), {"--ticks", "400", "--every", "10"});
+    const Result r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    int previous = 100;
+    for (const auto& row : csvRows(r.out)) {
+        const int left = std::stoi(row.at(2));
+        EXPECT_LE(left, previous) << "tick " << row[0];
+        previous = left;
+    }
+    EXPECT_LT(previous, 100);
+}
+
+TEST_F(Batch, JsonCarriesTheSameFieldsAsCsv) {
+    auto args = lossy;
+    args.insert(args.end(), {"--ticks", "100", "--every", "25"});
+    const Result csv = run(args);
+    args.insert(args.end(), {"--format", "json"});
+    const Result json = run(args);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    ASSERT_EQ(json.status, 0) << json.err;
+
+    std::vector<std::string> rebuilt{header};
+    for (const auto& line : split(json.out, '\n')) {
+        rebuilt.push_back(jsonAsCsv(line));
+    }
+    EXPECT_EQ(rebuilt, split(csv.out, '\n'));
+}
+
+TEST_F(Batch, OneSeedGivesOneRun) {
+    const std::vector<std::string> args = {
+        "--seed",          "42",          "--ticks", "50",         "--every", "10",
+        "--initial-state", "{dir}/i.csv", "--state", "{dir}/s.csv"};
+    const Result first = run(args);
+    const std::string initial = readFile(work / "i.csv"), final = readFile(work / "s.csv");
+    const Result second = run(args);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "seed 42\n");
+    EXPECT_EQ(second.out, first.out);
+    EXPECT_EQ(readFile(work / "i.csv"), initial);
+    EXPECT_EQ(readFile(work / "s.csv"), final);
+
+    const Result other = run({"--seed", "43", "--ticks", "0", "--initial-state", "{dir}/o.csv"});
+    EXPECT_EQ(other.status, 0);
+    EXPECT_NE(readFile(work / "o.csv"), initial);
+}
+
+TEST_F(Batch, TheClockSeedIsPrintedAndRepeatsTheRun) {
+    const Result first = run({"--ticks", "20", "--initial-state", "{dir}/a.csv"});
+    ASSERT_EQ(first.status, 0);
+    const std::string& e = first.err;
+    ASSERT_TRUE(
+        e.size() > 6 && e.rfind("seed ", 0) == 0 && e.back() == '\n' &&
+        std::all_of(e.begin() + 5, e.end() - 1, [](char c) { return c >= '0' && c <= '9'; }))
+        << e;
+    const std::string seed = e.substr(5, e.size() - 6);
+    const Result again = run({"--ticks", "20", "--seed", seed, "--initial-state", "{dir}/b.csv"});
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(readFile(work / "b.csv"), readFile(work / "a.csv"));
+}
+
+// The set-up of the default mass, in the arithmetic of the run: the text must read back to
+// exactly these doubles, which takes 17 significant digits.
+TEST_F(Batch, StateFilesHoldTheSetUpExactly) {
+    const Result r = run({"--seed", "9", "--count", "4", "--ticks", "0", "--initial-state",
+                          "{dir}/i.csv", "--state", "{dir}/s.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = readFile(work / "i.csv");
+    EXPECT_EQ(readFile(work / "s.csv"), text) << "no tick: the two states are one";
+    const auto rows = readState(text);
+    ASSERT_EQ(rows.size(), 6u);
+
+    const double m = 10500, sq = std::sqrt(200.0 * m);
+    EXPECT_EQ(rows[0].body, "sun");
+    EXPECT_EQ(rows[0].i, 0);
+    EXPECT_EQ(rows[0].x, 0.0);
+    EXPECT_EQ(rows[0].y, -100000.0 / m);
+    EXPECT_EQ(rows[0].vx, -500 / sq);
+    EXPECT_EQ(rows[0].vy, 0.0);
+    EXPECT_EQ(rows[0].r, 0.0);
+    EXPECT_EQ(rows[1].body, "jupiter");
+    EXPECT_EQ(rows[1].i, 0);
+    EXPECT_EQ(rows[1].y, 2000000.0 / m);
+    EXPECT_EQ(rows[1].vx, 10000 / sq);
+    EXPECT_EQ(rows[1].r, 0.0);
+
+    for (int i = 1; i <= 4; ++i) {
+        const StateRow& a = rows[1 + i];
+        SCOPED_TRACE("asteroid " + std::to_string(i));
+        EXPECT_EQ(a.body, "asteroid");
+        EXPECT_EQ(a.i, i);
+        EXPECT_EQ(a.r, std::floor(a.r));
+        EXPECT_GE(a.r, 10);
+        EXPECT_LE(a.r, 199);
+        // Circular orbits about the origin; a few ulps of rounding in sin, cos and sqrt.
+        EXPECT_NEAR(std::hypot(a.x, a.y), a.r, 1e-12 * a.r);
+        EXPECT_NEAR(std::hypot(a.vx, a.vy), std::sqrt(m / a.r), 1e-12);
+        EXPECT_NEAR(a.x * a.vx + a.y * a.vy, 0, 1e-9);
+    }
+}
+
+TEST_F(Batch, StateAfterTheRunDiffersFromTheSetUp) {
+    const Result r = run({"--seed", "9", "--count", "4", "--ticks", "10", "--initial-state",
+                          "{dir}/i.csv", "--state", "{dir}/s.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto initial = readState(readFile(work / "i.csv"));
+    const auto final = readState(readFile(work / "s.csv"));
+    ASSERT_EQ(final.size(), 6u);
+    for (std::size_t k = 0; k < final.size(); ++k) {
+        EXPECT_NE(final[k].x, initial[k].x) << final[k].body << " " << final[k].i;
+    }
+}
+
+TEST_F(Batch, FilesAppearWholeWithOrdinaryPermissionsAndNothingBeside) {
+    fs::path existing = work / "s.csv";
+    std::ofstream(existing) << "old\n";
+    const mode_t mask = umask(022);
+    const Result r =
+        run({"--ticks", "3", "--state", "{dir}/s.csv", "--initial-state", "{dir}/i.csv"});
+    umask(mask);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"i.csv", "s.csv"}));
+    EXPECT_EQ(readState(readFile(existing)).size(), 202u) << "the old file is replaced";
+    for (const char* name : {"i.csv", "s.csv"}) {
+        struct stat st {};
+        ASSERT_EQ(stat((work / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << name;
+    }
+}
+
+TEST_F(Batch, ARefusedRunLeavesAnExistingFileAlone) {
+    std::ofstream(work / "s.csv") << "old\n";
+    const Result r = run({"--state", "{dir}/s.csv", "--count", "0"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"s.csv"});
+    EXPECT_EQ(readFile(work / "s.csv"), "old\n");
+}
+
+}  // namespace
+}  // namespace batchtest
