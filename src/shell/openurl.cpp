@@ -19,7 +19,7 @@ const char* const homePage = "fr.wikipedia.org/wiki/Lacunes_de_Kirkwood";
 
 namespace {
 
-// The address was copied into a buffer of 256 characters, the last one its terminator.
+// The longest address handed on, prefix included: it must fit 256 characters with a terminator.
 constexpr qsizetype kMaxAddress = 255;
 
 DesktopCall& injectedCall() {
