@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config python3
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libpulse-dev fonts-liberation
     libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool x11-apps imagemagick openbox libxml2-utils desktop-file-utils
+    xvfb xauth xdotool x11-apps imagemagick openbox libxml2-utils tidy desktop-file-utils
 )
 
 missing=()
