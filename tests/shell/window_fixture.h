@@ -2,7 +2,9 @@
 // ticks come only when the test asks, the window's own painting read back, beeps recorded.
 #pragma once
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QtTest>
 #include <cstdint>
@@ -26,13 +28,20 @@ class RecordingTone : public platform::ToneDevice {
     std::shared_ptr<std::vector<Tone>> tones = std::make_shared<std::vector<Tone>>();
 
     bool play(const std::vector<int16_t>& samples, int rate) override {
-        int crossings = 0;
+        // Half a period between two crossings of zero: count them from the first to the last.
+        std::vector<size_t> crossings;
         for (size_t i = 1; i < samples.size(); ++i) {
-            crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+            if ((samples[i - 1] < 0) != (samples[i] < 0)) {
+                crossings.push_back(i);
+            }
+        }
+        int frequency = 0;
+        if (crossings.size() >= 2) {
+            const double span = static_cast<double>(crossings.back() - crossings.front()) / rate;
+            frequency = static_cast<int>((crossings.size() - 1) / (2 * span) + 0.5);
         }
         const double seconds = static_cast<double>(samples.size()) / rate;
-        tones->push_back({static_cast<int>(crossings / 2.0 / seconds + 0.5),
-                          static_cast<int>(seconds * 1000 + 0.5)});
+        tones->push_back({frequency, static_cast<int>(seconds * 1000 + 0.5)});
         return true;
     }
 };
@@ -100,6 +109,14 @@ inline QImage surface(TForm1& form) {
     image.fill(Qt::magenta);
     form.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     return image;
+}
+
+// A move of the pointer to `local` in the widget's coordinates, without buttons, handed to the
+// widget as the window system would: it goes up to the parents that do not stop it.
+inline void moveTo(QWidget* widget, QPoint local) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(widget->mapToGlobal(local)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
 }
 
 // The point at the middle of a graphic control, in client coordinates.
