@@ -92,6 +92,13 @@ void Form::moveToDesktopCentre() {
          desktop.top() + std::max((desktop.height() - outer.height()) / 2, 0));
 }
 
+void Form::moveFrame(int left, int top) {
+    if (!framed_) {
+        frameAt_ = QPoint(left, top);
+    }
+    move(left, top);
+}
+
 void Form::checkOuterSize() {
     const QSize outer = outerSize();
     if (outer != lastOuter_) {
@@ -116,7 +123,10 @@ void Form::checkFrame() {
             }
             if (centreWhenShown) {
                 moveToDesktopCentre();
+            } else if (frameAt_) {
+                move(*frameAt_);
             }
+            frameAt_.reset();
         }
     }
     checkOuterSize();

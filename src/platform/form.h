@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/graphic.h"
@@ -38,6 +39,9 @@ class Form : public QWidget {
     std::function<void()> onResize;
     // Whether the window opens centred on the desktop; otherwise it opens where it was put.
     bool centreWhenShown = true;
+    // Puts the frame's top left corner at this point of the screen. Until a window manager has
+    // framed the window its frame is not known, so the place is taken again once it is.
+    void moveFrame(int left, int top);
     // Takes in the frame as the window system reports it now (a new frame brings the outer size
     // back to the one asked for), without waiting for the next look.
     void checkFrame();
@@ -89,8 +93,9 @@ class Form : public QWidget {
     QSize wantedOuter_;  // as setOuterSize asked, to apply again once framed
     QMargins lastMargins_;
     bool shownOnce_ = false;
-    bool framed_ = false;  // a frame has been reported since the window was first shown
-    QTimer framePoll_;     // watches for the frame for a while after the first show
+    bool framed_ = false;            // a frame has been reported since the window was first shown
+    std::optional<QPoint> frameAt_;  // asked of moveFrame before the window was framed
+    QTimer framePoll_;               // watches for the frame for a while after the first show
     int framePollsLeft_ = 0;
 };
 
