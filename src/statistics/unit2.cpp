@@ -107,7 +107,7 @@ void TForm2::createLayout() {
     setTabOrder(comrefresh, zoom);
     setTabOrder(zoom, comsave);
 
-    savedial = new QFileDialog(this);
+    savedial = new QFileDialog(this, QStringLiteral("Enregistrer l'histogramme"));
     savedial->setAcceptMode(QFileDialog::AcceptSave);
     savedial->setFileMode(QFileDialog::AnyFile);
     savedial->setDefaultSuffix(QStringLiteral("bmp"));
@@ -120,7 +120,7 @@ void TForm2::createLayout() {
     // Opens where it was put: 301, 140 until "Statistique" moves it to the screen's right edge.
     centreWhenShown = false;
     setOuterSize(394, 413);
-    move(301, 140);
+    moveFrame(301, 140);
 }
 
 void TForm2::FormCreate() {
