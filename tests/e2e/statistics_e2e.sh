@@ -4,14 +4,34 @@
 # (the file holds what the window shows), then closing it brings the main window back to the
 # centre of the desktop.
 #
-# Usage: statistics_e2e.sh PATH_TO_ASTEROIDES
+#   statistics_e2e.sh PROGRAM ARTIFACTS_DIR
+#
+# Exits 77 (skipped) when Xvfb, openbox, xdotool or ImageMagick is missing, 1 on a failed check.
+# The screenshots and the saved chart are kept in ARTIFACTS_DIR/statistics.
 set -euo pipefail
 
 program=$(realpath "$1")
+artifacts=${ASTEROIDES_ARTIFACTS:-${2:-$PWD/artifacts}}/statistics
 screen_w=1280
 screen_h=1024
 
+# ImageMagick's convert by its full path: another program of that name may come first in PATH.
+im_convert=/usr/bin/convert
+for tool in Xvfb openbox xdotool import "$im_convert" compare identify xwininfo xprop; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*
+
 work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Qt and the X libraries keep some allocations to the end: not leaks of the program's own.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do
@@ -27,26 +47,20 @@ fail() {
     exit 1
 }
 
-# A display of our own.
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        display=":$n"
-        break
-    fi
-done
-[ -n "${display:-}" ] || fail "no free display"
-Xvfb "$display" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display number of the server's own choosing, and a window manager that frames windows.
+Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" \
+    2>"$artifacts/xvfb.log" &
 pids+=($!)
-export DISPLAY=$display
 for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.05
+    [ -s "$work/display" ] && break
+    sleep 0.1
 done
-export XDG_RUNTIME_DIR=$work/xdg
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-openbox >"$work/openbox.log" 2>&1 &
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$work/display")
+export QT_QPA_PLATFORM=xcb
+openbox >"$artifacts/openbox.log" 2>&1 &
 pids+=($!)
-sleep 0.5
+sleep 1
 
 # Waits up to 10 s for a visible window whose name matches; prints its id.
 find_window() {
@@ -65,12 +79,13 @@ frame_box() {
 
 # Colour of a pixel of a picture file as "r,g,b".
 pixel() {
-    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+    "$im_convert" "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
 cd "$work"
-"$program" >"$work/program.log" 2>&1 &
+"$program" >"$artifacts/program.out" 2>"$artifacts/program.err" &
 pids+=($!)
+program_pid=$!
 main=$(find_window '^Astéroïdes$')
 [ -n "$main" ] || fail "the main window did not open"
 sleep 0.5
@@ -92,12 +107,12 @@ echo "main window frame at $mx,$my ${mw}x$mh; statistics window frame at $sx,$sy
 [ "$sy" -eq 140 ] || fail "statistics window's top is $sy, not 140"
 
 # The chart as the window shows it: green ground, blue bars in the first bins.
-import -window "$stats" "$work/window.png"
-convert "$work/window.png" -crop 300x295+44+10 +repage "$work/shown.png"
-[ "$(pixel "$work/shown.png" 150 60)" = "192,220,192" ] || fail "no green ground"
+import -window "$stats" "$artifacts/window.png"
+"$im_convert" "$artifacts/window.png" -crop 300x295+44+10 +repage "$artifacts/shown.png"
+[ "$(pixel "$artifacts/shown.png" 150 60)" = "192,220,192" ] || fail "no green ground"
 blue=0
 for k in $(seq 1 19); do
-    [ "$(pixel "$work/shown.png" $((10 * k + 5)) 272)" = "166,202,240" ] && blue=$((blue + 1))
+    [ "$(pixel "$artifacts/shown.png" $((10 * k + 5)) 272)" = "166,202,240" ] && blue=$((blue + 1))
 done
 echo "blue bars in $blue of the first 19 bins"
 [ "$blue" -ge 10 ] || fail "only $blue blue bars in bins 1..19"
@@ -115,10 +130,10 @@ for _ in $(seq 100); do
 done
 [ -s "$work/saved.bmp" ] || fail "no saved.bmp"
 sleep 0.2
-identify "$work/saved.bmp"
+cp "$work/saved.bmp" "$artifacts/"
 [ "$(head -c 2 "$work/saved.bmp")" = "BM" ] || fail "saved.bmp is not a Windows bitmap"
 [ "$(identify -format '%wx%h' "$work/saved.bmp")" = "300x295" ] || fail "saved.bmp is not 300x295"
-diff=$(compare -metric AE "$work/saved.bmp" "$work/shown.png" null: 2>&1 || true)
+diff=$(compare -metric AE "$work/saved.bmp" "$artifacts/shown.png" null: 2>&1 || true)
 [ "$diff" = "0" ] || fail "the saved chart differs from the one shown in $diff pixels"
 
 # Closing the statistics window hides it and centres the main window on the desktop.
@@ -135,5 +150,5 @@ want_x=$(((screen_w - mw) / 2))
 want_y=$(((screen_h - mh) / 2))
 echo "main window frame back at $mx,$my (centre $want_x,$want_y)"
 [ "$mx" -eq "$want_x" ] && [ "$my" -eq "$want_y" ] || fail "main window not centred"
-kill -0 "${pids[2]}" || fail "the program ended with the statistics window"
+kill -0 "$program_pid" || fail "the program ended with the statistics window"
 echo "PASS"
