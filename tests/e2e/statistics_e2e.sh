@@ -151,4 +151,14 @@ want_y=$(((screen_h - mh) / 2))
 echo "main window frame back at $mx,$my (centre $want_x,$want_y)"
 [ "$mx" -eq "$want_x" ] && [ "$my" -eq "$want_y" ] || fail "main window not centred"
 kill -0 "$program_pid" || fail "the program ended with the statistics window"
+
+# Closing the main window ends the program, even with the statistics window open.
+xdotool mousemove --window "$main" 50 201 click 1
+[ -n "$(find_window '^Histogramme en fréquence$')" ] || fail "the statistics window did not open again"
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
+for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.05
+done
+kill -0 "$program_pid" 2>/dev/null && fail "the program goes on after its main window was closed"
 echo "PASS"
