@@ -175,11 +175,18 @@ void Form::repaintDue() {
 }
 
 void Form::paintEvent(QPaintEvent* event) {
+    // Rectangle by rectangle: the area to paint leaves out the panels on top, and Qt's raster
+    // engine copies a picture straight in only under a rectangular clip; under any other it
+    // blends row by row and hands large blends to its thread pool, whose wake-ups at every
+    // frame cost more than the painting itself.
     QPainter painter(this);
-    painter.fillRect(event->rect(), palette().window());
-    for (GraphicControl* control : graphics_) {
-        if (control->isVisible() && control->bounds().intersects(event->rect())) {
-            control->paint(painter);
+    for (const QRect& area : event->region()) {
+        painter.setClipRect(area);
+        painter.fillRect(area, palette().window());
+        for (GraphicControl* control : graphics_) {
+            if (control->isVisible() && control->bounds().intersects(area)) {
+                control->paint(painter);
+            }
         }
     }
 }

@@ -76,6 +76,17 @@ bool GraphicControl::hit(QPoint) const {
 
 namespace {
 
+// Blends `source` of `image` with its top left corner at `at`, a band of rows at a time. Qt's
+// raster engine hands a blend of more than about a hundred rows to its thread pool, and waking
+// those threads for every frame costs more than the blend itself; bands keep it on this thread.
+void blendInBands(QPainter& painter, QPoint at, const QImage& image, QRect source) {
+    constexpr int band = 32;
+    for (int y = source.top(); y <= source.bottom(); y += band) {
+        const QRect part(source.left(), y, source.width(), std::min(band, source.bottom() + 1 - y));
+        painter.drawImage(at + QPoint(0, y - source.top()), image, part);
+    }
+}
+
 // Figures drawn so far, by kind, size and colour. A run needs a handful (the 4-pixel aqua
 // marker, the 6-pixel ones in the colours chosen, the Sun, Jupiter), so nothing is ever dropped;
 // map nodes keep their address, which the shapes hold on to.
@@ -189,13 +200,21 @@ void Image::paint(QPainter& painter) {
     const QRect source(0, 0, std::min(width(), bitmap_.width()),
                        std::min(height(), bitmap_.height()));
     if (!transparent_) {
-        painter.drawImage(bounds().topLeft(), bitmap_, source);
+        // An opaque picture is copied straight in, as long as the clip stays a rectangle.
+        if (source.size() == bitmap_.size()) {
+            painter.drawImage(bounds().topLeft(), bitmap_);
+        } else {
+            painter.save();
+            painter.setClipRect(bounds(), Qt::IntersectClip);
+            painter.drawImage(bounds().topLeft(), bitmap_);
+            painter.restore();
+        }
         return;
     }
     if (shownStale_) {
         // The background is whatever colour the bottom-left pixel has.
         const QRgb key = bitmap_.pixel(0, bitmap_.height() - 1);
-        shown_ = bitmap_.convertToFormat(QImage::Format_ARGB32);
+        shown_ = bitmap_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < shown_.height(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(shown_.scanLine(y));
             for (int x = 0; x < shown_.width(); ++x) {
@@ -206,7 +225,7 @@ void Image::paint(QPainter& painter) {
         }
         shownStale_ = false;
     }
-    painter.drawImage(bounds().topLeft(), shown_, source);
+    blendInBands(painter, bounds().topLeft(), shown_, source);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,7 +251,7 @@ void PaintBox::paint(QPainter& painter) {
             onPaint();
         }
     }
-    painter.drawImage(bounds().topLeft(), surface_);
+    blendInBands(painter, bounds().topLeft(), surface_, surface_.rect());
 }
 
 }  // namespace platform
