@@ -3,16 +3,18 @@
 // Xvfb): N = 300, "Affichage" down, the rotating frame, an asteroid selected so that the trail
 // grows.
 //
-//   window_bench [--seconds S]   (10 by default)
+//   window_bench [--seconds S]   (10 by default, for each of the two)
 //
+// The two take turns, one second each, so that both see the same load on a shared machine.
 // Prints the figures and exits 1 when the window falls short of the targets: at least 0.95 of
-// the bare timer's rate, at most 0.25 ms of CPU per tick (median over one-second windows).
+// the bare timer's rate, at most 0.25 ms of CPU per tick (median over the one-second turns).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -38,29 +40,30 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-struct Rate {
-    double perSecond;      // events over the whole span
-    double cpuPerEventMs;  // median over one-second windows
-};
+// Events counted over the turns of one side, and the CPU each cost.
+struct Turns {
+    long events = 0;
+    qint64 ms = 0;
+    std::vector<double> cpuPerEventMs;
 
-// Counts `events()` over `seconds` one-second windows while the event loop runs.
-template <class Count>
-Rate measure(int seconds, Count events) {
-    std::vector<double> cpuPerEvent;
-    const long first = events();
-    QElapsedTimer clock;
-    clock.start();
-    for (int s = 0; s < seconds; ++s) {
-        const long before = events();
+    template <class Count>
+    void take(QTimer& timer, Count count) {
+        const long before = count();
         const double cpu = cpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        timer.start();
         runFor(1000);
-        const long n = events() - before;
+        timer.stop();
+        const long n = count() - before;
+        ms += clock.elapsed();
+        events += n;
         if (n > 0) {
-            cpuPerEvent.push_back((cpuSeconds() - cpu) * 1000 / n);
+            cpuPerEventMs.push_back((cpuSeconds() - cpu) * 1000 / n);
         }
     }
-    return {(events() - first) * 1000.0 / clock.elapsed(), median(cpuPerEvent)};
-}
+    double perSecond() const { return ms > 0 ? events * 1000.0 / ms : 0; }
+};
 
 // Counts the window's paints and times them: the window's own surface (its paint event), and
 // a whole repaint (the update request: the surface, the panels over it and the copy to the
@@ -92,6 +95,10 @@ struct PaintCounter : QObject {
         }
         return true;
     }
+    void reset() {
+        paints = repaints = 0;
+        paintMs = repaintMs = 0;
+    }
 };
 
 }  // namespace
@@ -104,17 +111,6 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
-
-    // The bare timer: what the event loop delivers with nothing to do.
-    long bareEvents = 0;
-    QTimer bare;
-    bare.setTimerType(Qt::PreciseTimer);
-    bare.setInterval(1);
-    QObject::connect(&bare, &QTimer::timeout, [&] { ++bareEvents; });
-    bare.start();
-    runFor(500);
-    const Rate idle = measure(seconds, [&] { return bareEvents; });
-    bare.stop();
 
     TForm1 form;
     Form1 = &form;
@@ -136,20 +132,32 @@ int main(int argc, char** argv) {
     }
     form.satdown(form.shsat[selected], Qt::LeftButton, {}, 1, 1);
     runFor(500);
+    form.sattime->stop();
 
-    counter.paintMs = 0;
-    counter.repaintMs = 0;
-    counter.repaints = 0;
-    const long paintsBefore = counter.paints;
-    const int ticksBefore = form.state.nbtick;
-    QElapsedTimer span;
-    span.start();
-    const Rate window = measure(seconds, [&] { return static_cast<long>(form.state.nbtick); });
-    const double paintsPerSecond = (counter.paints - paintsBefore) * 1000.0 / span.elapsed();
-    const int ticksMeasured = form.state.nbtick - ticksBefore;
+    // The bare timer: what the event loop delivers with nothing to do.
+    long bareEvents = 0;
+    QTimer bare;
+    bare.setTimerType(Qt::PreciseTimer);
+    bare.setInterval(1);
+    QObject::connect(&bare, &QTimer::timeout, [&] { ++bareEvents; });
+
+    Turns idle;
+    Turns window;
+    double windowPaintMs = 0;
+    double windowRepaintMs = 0;
+    long windowPaints = 0;
+    long windowRepaints = 0;
+    for (int s = 0; s < seconds; ++s) {
+        idle.take(bare, [&] { return bareEvents; });
+        counter.reset();
+        window.take(*form.sattime, [&] { return static_cast<long>(form.state.nbtick); });
+        windowPaints += counter.paints;
+        windowPaintMs += counter.paintMs;
+        windowRepaints += counter.repaints;
+        windowRepaintMs += counter.repaintMs;
+    }
 
     // The tick alone, without the event loop or the painting, for comparison.
-    form.sattime->stop();
     const int directTicks = 2000;
     const double cpuBefore = cpuSeconds();
     for (int i = 0; i < directTicks; ++i) {
@@ -157,25 +165,25 @@ int main(int argc, char** argv) {
     }
     const double tickAloneMs = (cpuSeconds() - cpuBefore) * 1000 / directTicks;
 
-    const double ratio = window.perSecond / idle.perSecond;
-    std::printf("bare 1 ms timer:   %.0f events/s, %.4f ms CPU per event\n", idle.perSecond,
-                idle.cpuPerEventMs);
-    std::printf("main window:       %.0f ticks/s (%.3f of the bare timer), %d ticks\n",
-                window.perSecond, ratio, ticksMeasured);
-    std::printf("CPU per tick:      %.3f ms (median of %d one-second windows)\n",
-                window.cpuPerEventMs, seconds);
+    const double ratio = window.perSecond() / idle.perSecond();
+    const double cpuPerTick = median(window.cpuPerEventMs);
+    std::printf("bare 1 ms timer:   %.0f events/s, %.4f ms CPU per event\n", idle.perSecond(),
+                median(idle.cpuPerEventMs));
+    std::printf("main window:       %.0f ticks/s (%.3f of the bare timer), %ld ticks\n",
+                window.perSecond(), ratio, window.events);
+    std::printf("CPU per tick:      %.3f ms (median of %d one-second turns)\n", cpuPerTick,
+                seconds);
     std::printf("the tick alone:    %.3f ms CPU (%d ticks called directly, no painting)\n",
                 tickAloneMs, directTicks);
     std::printf("repaints:          %.1f per second, %.2f ms each, of which the surface %.2f ms\n",
-                paintsPerSecond, counter.repaints ? counter.repaintMs / counter.repaints : 0.0,
-                counter.paints > paintsBefore
-                    ? counter.paintMs / static_cast<double>(counter.paints - paintsBefore)
-                    : 0.0);
+                windowRepaints * 1000.0 / window.ms,
+                windowRepaints ? windowRepaintMs / windowRepaints : 0.0,
+                windowPaints ? windowPaintMs / windowPaints : 0.0);
     std::printf("asteroids:         %d markers, %s\n", form.componentCount() - 30,
                 qPrintable(form.bar->panelText(3)));
 
     const bool fast = ratio >= 0.95;
-    const bool cheap = window.cpuPerEventMs <= 0.25;
+    const bool cheap = cpuPerTick <= 0.25;
     std::printf("targets: rate %s, CPU %s\n", fast ? "met" : "MISSED", cheap ? "met" : "MISSED");
     return fast && cheap ? 0 : 1;
 }

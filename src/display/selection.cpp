@@ -40,7 +40,7 @@ void TForm1::trailStep() {
     if (!selected) {
         return;
     }
-    pic2->canvas().setPixel(selected->left() + 3, selected->top() + 3, platform::clBlack);
+    pic2->setPixel(selected->left() + 3, selected->top() + 3, platform::clBlack);
 }
 
 void TForm1::comclsClick() {

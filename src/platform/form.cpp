@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <cstdint>
 
 namespace platform {
 
@@ -65,11 +66,12 @@ void Form::addGraphic(GraphicControl* control) {
 
 void Form::removeGraphic(GraphicControl* control) {
     std::erase(graphics_, control);
+    std::erase(queued_, control);
     components_.removeAll(control);
     if (captured_ == control) {
         captured_ = nullptr;
     }
-    invalidate();
+    invalidate(control->painted_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -159,6 +161,27 @@ void Form::moveEvent(QMoveEvent* event) {
 // Painting
 
 void Form::invalidate() {
+    wholePending_ = true;
+    scheduleRepaint();
+}
+
+void Form::invalidate(const QRect& area) {
+    // The trail marks one pixel many times a tick: keep it once.
+    if (!area.isEmpty() && (pendingAreas_.empty() || pendingAreas_.back() != area)) {
+        pendingAreas_.push_back(area);
+    }
+    scheduleRepaint();
+}
+
+void Form::queue(GraphicControl* control) {
+    if (!control->queued_) {
+        control->queued_ = true;
+        queued_.push_back(control);
+    }
+    scheduleRepaint();
+}
+
+void Form::scheduleRepaint() {
     if (repaintPending_) {
         return;
     }
@@ -168,23 +191,99 @@ void Form::invalidate() {
     repaintTimer_.start(static_cast<int>(std::max<qint64>(wait, 0)));
 }
 
+namespace {
+
+// The areas to repaint, rounded out to tiles of this side and merged along each row of tiles:
+// a few dozen rectangles instead of hundreds of small ones, and far less to paint and to send
+// to the screen than the whole window while the markers move.
+constexpr int tileSide = 32;
+
+QRegion tiledRegion(const std::vector<QRect>& areas, const QRect& client) {
+    const int columns = (client.width() + tileSide - 1) / tileSide;
+    const int rows = (client.height() + tileSide - 1) / tileSide;
+    std::vector<std::uint8_t> dirty(static_cast<size_t>(columns) * rows);
+    int count = 0;
+    for (const QRect& area : areas) {
+        const QRect a = area & client;
+        if (a.isEmpty()) {
+            continue;
+        }
+        for (int ty = a.top() / tileSide; ty <= a.bottom() / tileSide; ++ty) {
+            for (int tx = a.left() / tileSide; tx <= a.right() / tileSide; ++tx) {
+                std::uint8_t& tile = dirty[static_cast<size_t>(ty) * columns + tx];
+                count += tile == 0;
+                tile = 1;
+            }
+        }
+    }
+    if (count * 3 > columns * rows * 2) {
+        return QRegion(client);  // most of it: one rectangle is cheaper
+    }
+    std::vector<QRect> runs;
+    for (int ty = 0; ty < rows; ++ty) {
+        const std::uint8_t* row = &dirty[static_cast<size_t>(ty) * columns];
+        for (int tx = 0; tx < columns;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            const int first = tx;
+            while (tx < columns && row[tx]) {
+                ++tx;
+            }
+            runs.push_back(
+                QRect(first * tileSide, ty * tileSide, (tx - first) * tileSide, tileSide) & client);
+        }
+    }
+    QRegion region;
+    // Rows of equal height, sorted, merged: the banded form the region keeps.
+    region.setRects(runs.data(), static_cast<int>(runs.size()));
+    return region;
+}
+
+}  // namespace
+
 void Form::repaintDue() {
     repaintPending_ = false;
     sinceLastRepaint_.start();
-    update();
+    std::vector<QRect> areas;
+    areas.swap(pendingAreas_);
+    for (GraphicControl* control : queued_) {
+        areas.push_back(control->painted_);
+        control->painted_ = control->isVisible() ? control->bounds() : QRect();
+        areas.push_back(control->painted_);
+        control->queued_ = false;
+    }
+    queued_.clear();
+    if (wholePending_) {
+        wholePending_ = false;
+        update();
+    } else {
+        update(tiledRegion(areas, rect()));
+    }
 }
 
 void Form::paintEvent(QPaintEvent* event) {
-    // Rectangle by rectangle: the area to paint leaves out the panels on top, and Qt's raster
-    // engine copies a picture straight in only under a rectangular clip; under any other it
-    // blends row by row and hands large blends to its thread pool, whose wake-ups at every
-    // frame cost more than the painting itself.
+    // Rectangle by rectangle: Qt's raster engine copies a picture straight in only under a
+    // rectangular clip; under any other it blends row by row and hands large blends to its
+    // thread pool, whose wake-ups at every frame cost more than the painting itself.
+    const std::vector<QRect> areas(event->region().begin(), event->region().end());
     QPainter painter(this);
-    for (const QRect& area : event->region()) {
+    for (const QRect& area : areas) {
         painter.setClipRect(area);
         painter.fillRect(area, palette().window());
-        for (GraphicControl* control : graphics_) {
-            if (control->isVisible() && control->bounds().intersects(area)) {
+    }
+    for (GraphicControl* control : graphics_) {
+        if (!control->isVisible()) {
+            continue;
+        }
+        const QRect box = control->bounds();
+        // The areas come in rows from the top: skip those above the control.
+        auto it = std::partition_point(areas.begin(), areas.end(),
+                                       [&](const QRect& a) { return a.bottom() < box.top(); });
+        for (; it != areas.end() && it->top() <= box.bottom(); ++it) {
+            if (it->intersects(box)) {
+                painter.setClipRect(*it);
                 control->paint(painter);
             }
         }

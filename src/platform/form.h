@@ -54,8 +54,10 @@ class Form : public QWidget {
     // often as a screen can show them, however often the markers move.
     static constexpr int repaintIntervalMs = 16;
 
-    // Asks for a repaint of the surface, at most one per repaint interval.
+    // Asks for a repaint of the whole surface, or of an area of it, at the next repaint (at most
+    // one per repaint interval). Graphic controls ask for their own old and new places.
     void invalidate();
+    void invalidate(const QRect& area);
     // Moves the window so that its outer box is centred on the desktop.
     void moveToDesktopCentre();
     // The topmost visible graphic control whose figure covers the point, or null.
@@ -76,6 +78,8 @@ class Form : public QWidget {
     void addGraphic(GraphicControl* control);
     void removeGraphic(GraphicControl* control);
     void checkOuterSize();
+    void queue(GraphicControl* control);
+    void scheduleRepaint();
     void repaintDue();
     void updateCursor(GraphicControl* under);
 
@@ -85,6 +89,9 @@ class Form : public QWidget {
     QTimer repaintTimer_;  // single shot: the next repaint
     QElapsedTimer sinceLastRepaint_;
     bool repaintPending_ = false;
+    bool wholePending_ = false;            // the next repaint covers the whole surface
+    std::vector<GraphicControl*> queued_;  // changed since the last repaint
+    std::vector<QRect> pendingAreas_;      // other areas to repaint
 
     GraphicControl* captured_ = nullptr;  // the control a held button was pressed on
     Qt::CursorShape shownCursor_ = Qt::ArrowCursor;

@@ -19,7 +19,7 @@ GraphicControl::~GraphicControl() {
 }
 
 void GraphicControl::changed() {
-    form_->invalidate();
+    form_->queue(this);
 }
 
 void GraphicControl::setLeft(int left) {
@@ -81,9 +81,15 @@ namespace {
 // those threads for every frame costs more than the blend itself; bands keep it on this thread.
 void blendInBands(QPainter& painter, QPoint at, const QImage& image, QRect source) {
     constexpr int band = 32;
-    for (int y = source.top(); y <= source.bottom(); y += band) {
-        const QRect part(source.left(), y, source.width(), std::min(band, source.bottom() + 1 - y));
-        painter.drawImage(at + QPoint(0, y - source.top()), image, part);
+    QRect shown = source;
+    if (painter.hasClipping()) {
+        // Only what can show: the clip, in the picture's coordinates.
+        const QRect clip = painter.clipBoundingRect().toAlignedRect();
+        shown &= clip.translated(source.topLeft() - at);
+    }
+    for (int y = shown.top(); y <= shown.bottom(); y += band) {
+        const QRect part(shown.left(), y, shown.width(), std::min(band, shown.bottom() + 1 - y));
+        painter.drawImage(at + (part.topLeft() - source.topLeft()), image, part);
     }
 }
 
@@ -167,6 +173,17 @@ Canvas& Image::canvas() {
     shownStale_ = true;
     changed();
     return canvas_;
+}
+
+void Image::setPixel(int x, int y, const QColor& color) {
+    if (!bitmap_.valid(x, y)) {
+        return;
+    }
+    canvas_.setPixel(x, y, color);
+    shownStale_ = true;
+    if (isVisible() && x < width() && y < height()) {
+        form().invalidate(QRect(left() + x, top() + y, 1, 1));
+    }
 }
 
 void Image::setTransparent(bool on) {

@@ -69,6 +69,8 @@ class GraphicControl : public QObject {
     Form* form_;
     QRect bounds_;
     bool visible_ = true;
+    QRect painted_;        // where the form last painted it (empty: nowhere)
+    bool queued_ = false;  // in the form's list of controls to repaint
 };
 
 // A filled figure with a black outline one pixel wide, drawn from a picture made once per
@@ -114,6 +116,8 @@ class Image : public GraphicControl {
     Canvas& canvas();
     // The surface as it stands (null before the canvas was first used).
     const QImage& picture() const { return bitmap_; }
+    // One pixel of the surface, repainting only that pixel; a point outside is not drawn.
+    void setPixel(int x, int y, const QColor& color);
 
     // Paints without the pixels of the colour of the surface's bottom-left pixel.
     bool transparent() const { return transparent_; }

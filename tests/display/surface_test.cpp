@@ -7,6 +7,8 @@
 #include "platform/form.h"
 #include "platform/graphic.h"
 
+#include <QScreen>
+
 namespace {
 
 const QColor ground(10, 20, 30);
@@ -111,6 +113,8 @@ class SurfaceTest : public QObject {
     void moveGoesToTheTopmostControl_data();
     void moveGoesToTheTopmostControl();
     void clickNeedsPressAndReleaseOnTheControl();
+    void theScreenFollowsAtTheNextRepaint_data();
+    void theScreenFollowsAtTheNextRepaint();
     void repaintsAreCappedAtTheScreensRate();
 };
 
@@ -227,6 +231,51 @@ void SurfaceTest::clickNeedsPressAndReleaseOnTheControl() {
     QTest::mousePress(&scene.form, Qt::LeftButton, {}, QPoint(45, 25));
     QTest::mouseRelease(&scene.form, Qt::LeftButton, {}, QPoint(2, 30));
     QCOMPARE(scene.events, QStringList{"press logo 5,5"});
+}
+
+void SurfaceTest::theScreenFollowsAtTheNextRepaint_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QColor>("colour");
+
+    // What the window system shows, not a fresh rendering: only the areas that changed are
+    // painted again, and each must be.
+    QTest::addRow("a moved shape's old place") << "move a" << QPoint(12, 15) << back;
+    QTest::addRow("a moved shape's new place")
+        << "move a" << QPoint(203, 155) << QColor(platform::clAqua);
+    QTest::addRow("a hidden shape") << "hide b" << QPoint(22, 15) << back;
+    QTest::addRow("a recoloured shape")
+        << "recolour b" << QPoint(22, 15) << QColor(platform::clRed);
+    QTest::addRow("one pixel of the image")
+        << "pixel" << QPoint(5, 35) << QColor(platform::clBlack);
+    QTest::addRow("the paint box hidden") << "hide box" << QPoint(33, 3) << back;
+}
+
+void SurfaceTest::theScreenFollowsAtTheNextRepaint() {
+    QFETCH(QString, change);
+    QFETCH(QPoint, point);
+    QFETCH(QColor, colour);
+
+    Scene scene;
+    scene.form.resize(300, 200);  // room for areas far apart
+    scene.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.form));
+    QTest::qWait(3 * platform::Form::repaintIntervalMs);
+    if (change == "move a") {
+        scene.a->setLeft(200);
+        scene.a->setTop(150);
+    } else if (change == "hide b") {
+        scene.b->setVisible(false);
+    } else if (change == "recolour b") {
+        scene.b->setBrushColor(platform::clRed);
+    } else if (change == "pixel") {
+        scene.image->setPixel(5, 35, platform::clBlack);
+    } else if (change == "hide box") {
+        scene.box->setVisible(false);
+    }
+    QTest::qWait(3 * platform::Form::repaintIntervalMs);
+    const QImage screen = scene.form.screen()->grabWindow(scene.form.winId()).toImage();
+    QCOMPARE(screen.pixelColor(point), colour);
 }
 
 void SurfaceTest::repaintsAreCappedAtTheScreensRate() {
