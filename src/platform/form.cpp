@@ -173,6 +173,11 @@ void Form::invalidate(const QRect& area) {
     scheduleRepaint();
 }
 
+void Form::updateWithSurface(QWidget* child, const QRect& area) {
+    pendingChildAreas_.emplace_back(child, area);
+    scheduleRepaint();
+}
+
 void Form::queue(GraphicControl* control) {
     if (!control->queued_) {
         control->queued_ = true;
@@ -255,6 +260,13 @@ void Form::repaintDue() {
         control->queued_ = false;
     }
     queued_.clear();
+    // All of it before the event loop turns again: the window system gets one repaint.
+    for (const auto& [child, area] : pendingChildAreas_) {
+        if (child) {
+            child->update(area);
+        }
+    }
+    pendingChildAreas_.clear();
     if (wholePending_) {
         wholePending_ = false;
         update();

@@ -4,11 +4,13 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QSize>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/graphic.h"
@@ -58,6 +60,9 @@ class Form : public QWidget {
     // one per repaint interval). Graphic controls ask for their own old and new places.
     void invalidate();
     void invalidate(const QRect& area);
+    // Repaints an area of a child widget with the next repaint of the surface rather than at
+    // once, so that a status text changing every few ticks adds no repaints of its own.
+    void updateWithSurface(QWidget* child, const QRect& area);
     // Moves the window so that its outer box is centred on the desktop.
     void moveToDesktopCentre();
     // The topmost visible graphic control whose figure covers the point, or null.
@@ -92,6 +97,7 @@ class Form : public QWidget {
     bool wholePending_ = false;            // the next repaint covers the whole surface
     std::vector<GraphicControl*> queued_;  // changed since the last repaint
     std::vector<QRect> pendingAreas_;      // other areas to repaint
+    std::vector<std::pair<QPointer<QWidget>, QRect>> pendingChildAreas_;
 
     GraphicControl* captured_ = nullptr;  // the control a held button was pressed on
     Qt::CursorShape shownCursor_ = Qt::ArrowCursor;

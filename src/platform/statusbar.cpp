@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "platform/form.h"
+
 namespace platform {
 
 namespace {
@@ -32,7 +34,11 @@ void StatusBar::setPanelText(int index, const QString& text) {
         return;
     }
     panels_[index].text = text;
-    update(panelRect(index));
+    if (auto* form = qobject_cast<Form*>(window())) {
+        form->updateWithSurface(this, panelRect(index));
+    } else {
+        update(panelRect(index));
+    }
 }
 
 int StatusBar::panelWidth(int index) const {

@@ -18,7 +18,8 @@ class StatusBar : public QWidget {
 
     int panelCount() const { return static_cast<int>(panels_.size()); }
     QString panelText(int index) const;
-    // Replaces the panel's whole text; the bar is painted again only when the text changes.
+    // Replaces the panel's whole text; the bar is painted again only when the text changes, on a
+    // form together with its next repaint.
     void setPanelText(int index, const QString& text);
     int panelWidth(int index) const;  // as stored, even for the last one
     Qt::Alignment panelAlignment(int index) const;
