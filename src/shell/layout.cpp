@@ -92,11 +92,13 @@ TForm1::~TForm1() {
 }
 
 void TForm1::createLayout() {
-    // Where the window's own fonts are missing, a metric-compatible sans keeps the layout's
-    // texts inside their designed places.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    // Where the window's own font is missing, a narrow sans keeps the layout's texts inside
+    // their designed places: the wider common sans faces cut "Zones des orbites" and the mass
+    // caption at their designed sizes.
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Nimbus Sans Narrow"),
+         QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Astéroïdes"));
