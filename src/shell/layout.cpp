@@ -98,7 +98,8 @@ void TForm1::createLayout() {
     QFont::insertSubstitutions(
         QStringLiteral("MS Sans Serif"),
         {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Nimbus Sans Narrow"),
-         QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+         QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans"),
+         QStringLiteral("Arial")});
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Astéroïdes"));
