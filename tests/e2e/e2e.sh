@@ -14,15 +14,10 @@ shotcheck=$2
 artifacts=${ASTEROIDES_ARTIFACTS:-$3}
 framed=${4:-}
 
-for tool in Xvfb xdotool import xwininfo xprop; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-if [ "$framed" = --framed ] && ! command -v openbox >/dev/null; then
-    echo "SKIP: openbox is not installed"
-    exit 77
+source "$(dirname "$(realpath "$0")")/lib.sh"
+e2e_require Xvfb xdotool import xwininfo xprop
+if [ "$framed" = --framed ]; then
+    e2e_require openbox
 fi
 
 name=window
@@ -30,54 +25,26 @@ name=window
 artifacts=$artifacts/$name
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.log
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-# Qt and the X libraries keep some allocations to the end: not leaks of the program's own.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+e2e_setup
 
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display number of the server's own choosing.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$artifacts/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-export DISPLAY=:$(head -n1 "$work/display")
-export QT_QPA_PLATFORM=xcb
-
+e2e_start_x 1280x1024 "$artifacts/xvfb.log"
 if [ "$framed" = --framed ]; then
-    openbox >"$artifacts/openbox.log" 2>&1 &
-    pids+=($!)
-    sleep 1
+    e2e_start_wm "$artifacts/openbox.log"
 fi
 
 "$program" >"$artifacts/program.out" 2>"$artifacts/program.err" &
-pids+=($!)
 program_pid=$!
+e2e_track "$program_pid"
 
-window=$(timeout 30 xdotool search --sync --name 'Astéroïdes' | head -n1)
+window=$(e2e_find_window 'Astéroïdes' 30)
+[ -n "$window" ] || { echo "FAILED: the window did not open"; exit 1; }
 sleep 1.5  # the frame, the first paint
 # The client area on the screen (xdotool's own geometry is off under a reparenting manager).
-info=$(xwininfo -id "$window")
-X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-WIDTH=$(sed -n 's/.*Width: *//p' <<<"$info")
-HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
+read -r X Y WIDTH HEIGHT <<<"$(e2e_client_box "$window")"
 echo "window $window at $X,$Y, $WIDTH x $HEIGHT"
 
 shot() {
-    import -window root "$artifacts/$1.png"
+    e2e_shot "$artifacts/$1.png"
 }
 check() {
     if ! "$shotcheck" "$@"; then
@@ -93,8 +60,7 @@ click() {  # client coordinates; a moment after, so that the program has taken i
 if [ "$framed" = --framed ]; then
     # The outer size is the designed 696 x 620, frame included, centred on the 1280 x 1024
     # screen; the Sun's marker is centred on half the outer size, in client coordinates.
-    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    read -r left right top bottom <<<"$extents"
+    read -r left right top bottom <<<"$(e2e_frame_extents "$window")"
     outer_w=$((WIDTH + left + right))
     outer_h=$((HEIGHT + top + bottom))
     echo "frame $left $right $top $bottom: outer $outer_w x $outer_h at $((X - left)),$((Y - top))"

@@ -15,32 +15,14 @@ artifacts=${ASTEROIDES_ARTIFACTS:-${2:-$PWD/artifacts}}/statistics
 screen_w=1280
 screen_h=1024
 
+source "$(dirname "$(realpath "$0")")/lib.sh"
+
 # ImageMagick's convert by its full path: another program of that name may come first in PATH.
 im_convert=/usr/bin/convert
-for tool in Xvfb openbox xdotool import "$im_convert" compare identify xwininfo xprop; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
+e2e_require Xvfb openbox xdotool import "$im_convert" compare identify xwininfo xprop
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*
-
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-# Qt and the X libraries keep some allocations to the end: not leaks of the program's own.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_setup
 
 fail() {
     echo "FAIL: $*" >&2
@@ -48,34 +30,8 @@ fail() {
 }
 
 # A display number of the server's own choosing, and a window manager that frames windows.
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" \
-    2>"$artifacts/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
-export QT_QPA_PLATFORM=xcb
-openbox >"$artifacts/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
-
-# Waits up to 10 s for a visible window whose name matches; prints its id.
-find_window() {
-    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
-
-# The frame's outer box of a window: left top width height.
-frame_box() {
-    local id=$1 x y w h extents l r t b
-    eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print "x=" $4}
-        /Absolute upper-left Y/ {print "y=" $4} /Width:/ {print "w=" $2} /Height:/ {print "h=" $2}')"
-    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    read -r l r t b <<<"${extents:-0 0 0 0}"
-    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
+e2e_start_x "${screen_w}x${screen_h}" "$artifacts/xvfb.log"
+e2e_start_wm "$artifacts/openbox.log"
 
 # Colour of a pixel of a picture file as "r,g,b".
 pixel() {
@@ -84,9 +40,9 @@ pixel() {
 
 cd "$work"
 "$program" >"$artifacts/program.out" 2>"$artifacts/program.err" &
-pids+=($!)
 program_pid=$!
-main=$(find_window '^Astéroïdes$')
+e2e_track "$program_pid"
+main=$(e2e_find_window '^Astéroïdes$')
 [ -n "$main" ] || fail "the main window did not open"
 sleep 0.5
 
@@ -94,12 +50,12 @@ sleep 0.5
 xdotool mousemove --window "$main" 637 372 click 1
 sleep 1
 xdotool mousemove --window "$main" 50 201 click 1
-stats=$(find_window '^Histogramme en fréquence$')
+stats=$(e2e_find_window '^Histogramme en fréquence$')
 [ -n "$stats" ] || fail "the statistics window did not open"
 sleep 0.5
 
-read -r mx my mw mh <<<"$(frame_box "$main")"
-read -r sx sy sw sh <<<"$(frame_box "$stats")"
+read -r mx my mw mh <<<"$(e2e_frame_box "$main")"
+read -r sx sy sw sh <<<"$(e2e_frame_box "$stats")"
 echo "main window frame at $mx,$my ${mw}x$mh; statistics window frame at $sx,$sy ${sw}x$sh"
 [ "$mx" -eq 0 ] || fail "main window's left is $mx, not 0"
 [ "$sw" -eq 394 ] && [ "$sh" -eq 413 ] || fail "statistics window is ${sw}x$sh, not 394x413"
@@ -119,7 +75,7 @@ echo "blue bars in $blue of the first 19 bins"
 
 # "Sauver": a name without extension, typed in the real dialog, gets ".bmp".
 xdotool mousemove --window "$stats" 257 357 click 1
-dialog=$(find_window "^Enregistrer l'histogramme$")
+dialog=$(e2e_find_window "^Enregistrer l'histogramme$")
 [ -n "$dialog" ] || fail "the save dialog did not open"
 sleep 0.3
 xdotool type --delay 5 "$work/saved"
@@ -145,7 +101,7 @@ done
 xdotool search --onlyvisible --name '^Histogramme en fréquence$' >/dev/null 2>&1 &&
     fail "the statistics window is still shown"
 sleep 0.3
-read -r mx my mw mh <<<"$(frame_box "$main")"
+read -r mx my mw mh <<<"$(e2e_frame_box "$main")"
 want_x=$(((screen_w - mw) / 2))
 want_y=$(((screen_h - mh) / 2))
 echo "main window frame back at $mx,$my (centre $want_x,$want_y)"
@@ -154,7 +110,7 @@ kill -0 "$program_pid" || fail "the program ended with the statistics window"
 
 # Closing the main window ends the program, even with the statistics window open.
 xdotool mousemove --window "$main" 50 201 click 1
-[ -n "$(find_window '^Histogramme en fréquence$')" ] || fail "the statistics window did not open again"
+[ -n "$(e2e_find_window '^Histogramme en fréquence$')" ] || fail "the statistics window did not open again"
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
 for _ in $(seq 100); do
     kill -0 "$program_pid" 2>/dev/null || break

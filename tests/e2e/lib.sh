@@ -1,0 +1,117 @@
+# Pieces shared by the end-to-end scripts: the scratch directory and the processes ended on exit,
+# a private X server, the window manager, windows found by name and their boxes on the screen.
+# Sourced by a script that runs with `set -euo pipefail`.
+
+# Skips the test (exit 77) unless every tool named is installed.
+e2e_require() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+# A scratch directory, $work, removed on exit together with every process handed to e2e_track;
+# a private runtime directory for Qt; and ASan kept from reporting the toolkit's leftovers.
+e2e_pids=()
+e2e_setup() {
+    work=$(mktemp -d)
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    # Qt and the X libraries keep some allocations to the end: not leaks of the program's own.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+    trap e2e_cleanup EXIT
+}
+
+e2e_track() {
+    e2e_pids+=("$1")
+}
+
+e2e_cleanup() {
+    local pid
+    for pid in "${e2e_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+
+# Xvfb with a WIDTHxHEIGHT screen on a display number of its own choosing, its messages in LOG;
+# DISPLAY is exported and Qt is told to use it.
+e2e_start_x() {
+    local size=$1 log=$2 _
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$log" &
+    e2e_track $!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$work/display" ]; then
+        echo "FAIL: Xvfb did not start (see $log)"
+        exit 1
+    fi
+    DISPLAY=:$(head -n1 "$work/display")
+    export DISPLAY
+    export QT_QPA_PLATFORM=xcb
+}
+
+# openbox, its messages in LOG; returns once it has started. Its name on the root window comes
+# earlier, while it is still setting up: a window mapped then is framed by its start-up pass, later
+# and otherwise than one mapped when it runs.
+e2e_start_wm() {
+    local log=$1 _
+    openbox --startup "touch '$work/wm-started'" >"$log" 2>&1 &
+    e2e_track $!
+    for _ in $(seq 100); do
+        [ -e "$work/wm-started" ] && return 0
+        sleep 0.1
+    done
+    echo "FAIL: openbox did not start (see $log)"
+    exit 1
+}
+
+# Prints the id of a visible window whose name matches the pattern, waiting up to SECONDS
+# (default 10); prints nothing when none came.
+e2e_find_window() {
+    { timeout "${2:-10}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null || true; } |
+        head -n 1
+}
+
+# The client area of a window on the screen: "left top width height".
+e2e_client_box() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+        /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+# The frame that the window manager has put around a window: "left right top bottom", zeros
+# while there is none.
+e2e_frame_extents() {
+    local extents
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+    echo "${extents:-0 0 0 0}"
+}
+
+# The outer box of a window, frame included: "left top width height".
+e2e_frame_box() {
+    local x y w h l r t b
+    read -r x y w h <<<"$(e2e_client_box "$1")"
+    read -r l r t b <<<"$(e2e_frame_extents "$1")"
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# The whole screen into a picture file.
+e2e_shot() {
+    import -window root "$1"
+}
+
+# Runs the command every 0.1 s until it succeeds, for at most SECONDS; false if it never did.
+e2e_wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
