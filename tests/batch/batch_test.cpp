@@ -21,12 +21,10 @@ const std::string header =
 class Batch : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "asteroides-batch-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = makeTestRoot();
+        ASSERT_FALSE(root.empty());
         work = root / "work";
         scratch = root / "scratch";
-        fs::create_directory(work);
         fs::create_directory(scratch);
     }
     void TearDown() override { fs::remove_all(root); }

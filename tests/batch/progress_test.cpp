@@ -18,11 +18,9 @@ using namespace std::chrono_literals;
 class LongRun : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "asteroides-batch-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = makeTestRoot();
+        ASSERT_FALSE(root.empty());
         work = root / "work";
-        fs::create_directory(work);
     }
     void TearDown() override { fs::remove_all(root); }
 

@@ -18,6 +18,17 @@ namespace batchtest {
 
 namespace fs = std::filesystem;
 
+// A new empty directory of the test's own, with a "work" directory inside for the files that the
+// program is asked to write.
+inline fs::path makeTestRoot() {
+    std::string pattern = (fs::temp_directory_path() / "asteroides-batch-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    fs::create_directory(fs::path(pattern) / "work");
+    return pattern;
+}
+
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
