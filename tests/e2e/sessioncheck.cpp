@@ -12,7 +12,6 @@
 //   sessioncheck bars PICTURE X Y
 //                        the chart whose top-left corner is at (X, Y) of PICTURE: money-green
 //                        ground, sky-blue bars; prints the 29 bar heights, then "sum S"
-#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <algorithm>
