@@ -22,7 +22,14 @@ QMargins marginsOf(const QWidget& window) {
 // A window manager frames a new window a few milliseconds after it is shown, sometimes after
 // the first expose, and not always with a move or resize of the client: look for a while.
 constexpr int framePollMs = 10;
-constexpr int framePolls = 100;
+constexpr int framePolls = 300;
+
+// While it reparents a window, a window manager can report passing margins that no frame has
+// (negative, or as large as the window): those are not the frame.
+bool plausibleFrame(const QMargins& m) {
+    return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 &&
+           m.left() + m.right() < 200 && m.top() + m.bottom() < 200;
+}
 
 }  // namespace
 
@@ -35,6 +42,7 @@ Form::Form(QWidget* parent) : QWidget(parent) {
         checkFrame();
         if (--framePollsLeft_ <= 0) {
             framePoll_.stop();
+            frameAt_.reset();
         }
     });
 }
@@ -95,10 +103,14 @@ void Form::moveToDesktopCentre() {
 }
 
 void Form::moveFrame(int left, int top) {
-    if (!framed_) {
+    if (settling()) {
         frameAt_ = QPoint(left, top);
     }
     move(left, top);
+}
+
+bool Form::settling() const {
+    return !framed_ || framePoll_.isActive();
 }
 
 void Form::checkOuterSize() {
@@ -117,8 +129,9 @@ void Form::checkFrame() {
     // one) count from the show on, so that the outer size is applied again.
     if (shownOnce_ && margins != lastMargins_) {
         lastMargins_ = margins;
-        if (!framed_ && !margins.isNull()) {
-            // The frame has come: the window opens at its outer size, centred.
+        // The frame has come, or changed while the window manager settles it: the window opens
+        // at its outer size, centred or at its place, by the latest frame.
+        if (settling() && plausibleFrame(margins)) {
             framed_ = true;
             if (wantedOuter_.isValid()) {
                 setOuterSize(wantedOuter_.width(), wantedOuter_.height());
@@ -128,7 +141,14 @@ void Form::checkFrame() {
             } else if (frameAt_) {
                 move(*frameAt_);
             }
-            frameAt_.reset();
+        }
+    }
+    // A size asked of the window manager before it framed the window can be granted after
+    // ours: while the frame settles, the designed outer size is asked for again.
+    if (framed_ && framePoll_.isActive() && wantedOuter_.isValid() && outerSize() != wantedOuter_) {
+        setOuterSize(wantedOuter_.width(), wantedOuter_.height());
+        if (centreWhenShown) {
+            moveToDesktopCentre();
         }
     }
     checkOuterSize();

@@ -107,9 +107,12 @@ class Form : public QWidget {
     QMargins lastMargins_;
     bool shownOnce_ = false;
     bool framed_ = false;            // a frame has been reported since the window was first shown
-    std::optional<QPoint> frameAt_;  // asked of moveFrame before the window was framed
+    std::optional<QPoint> frameAt_;  // asked of moveFrame while the frame was settling
     QTimer framePoll_;               // watches for the frame for a while after the first show
     int framePollsLeft_ = 0;
+
+    // Not framed yet, or framed so recently that the window manager may still change the frame.
+    bool settling() const;
 };
 
 }  // namespace platform
