@@ -1,6 +1,8 @@
 // The program's entry: the application, the two windows, then the event loop until the main
 // window closes.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "platform/tone.h"
 #include "shell/unit3.h"
@@ -9,6 +11,13 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("2.3.0.0"));
+    // The program speaks French: so do the dialogs and buttons that Qt provides (the save
+    // dialog), where Qt's French translation is installed.
+    QTranslator qtFrench;
+    if (qtFrench.load(QStringLiteral("qtbase_fr"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qtFrench);
+    }
     // Connected now, the first selection's beep starts on time.
     platform::prepareTone();
 
