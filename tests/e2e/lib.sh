@@ -25,6 +25,17 @@ e2e_setup() {
     trap e2e_cleanup EXIT
 }
 
+# The start of a run that checks pictures in a framed window: its tools (or a skip), an empty
+# artefacts directory, and the scratch set-up. ImageMagick's convert is taken by its full path,
+# since another program of that name may come first in PATH.
+im_convert=/usr/bin/convert
+e2e_begin_framed() {
+    e2e_require Xvfb openbox xdotool import "$im_convert" compare identify xwininfo xprop
+    mkdir -p "$artifacts"
+    rm -f "$artifacts"/*
+    e2e_setup
+}
+
 e2e_track() {
     e2e_pids+=("$1")
 }

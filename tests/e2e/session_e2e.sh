@@ -23,12 +23,7 @@ patience=30 # seconds any one condition may take to come, also in a sanitizer bu
 
 source "$(dirname "$(realpath "$0")")/lib.sh"
 
-# ImageMagick's convert by its full path: another program of that name may come first in PATH.
-im_convert=/usr/bin/convert
-e2e_require Xvfb openbox xdotool import "$im_convert" compare identify xwininfo xprop
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*
-e2e_setup
+e2e_begin_framed
 
 step="setting up"
 fail() {

@@ -17,12 +17,7 @@ screen_h=1024
 
 source "$(dirname "$(realpath "$0")")/lib.sh"
 
-# ImageMagick's convert by its full path: another program of that name may come first in PATH.
-im_convert=/usr/bin/convert
-e2e_require Xvfb openbox xdotool import "$im_convert" compare identify xwininfo xprop
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*
-e2e_setup
+e2e_begin_framed
 
 fail() {
     echo "FAIL: $*" >&2
