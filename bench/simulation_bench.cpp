@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the simulation: the asteroid step per asteroid, and one whole tick as the window and
 // the batch program run it. Run a Release build with repetitions, e.g.
 //   asteroides_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true

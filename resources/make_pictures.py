@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's pictures: the logo mivask.bmp, the icon icon.ico and its PNG twin icon.png.
 
 Standard library only, and deterministic: the same bytes on every run, so the committed files can be

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages that building, running and testing Astéroïdes need.
 # Does nothing when they are all there already; uses sudo when not run as root.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Astéroïdes and launches the window from the project's root, where "?" finds aide.htm.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the whole test suite twice: a normal build and an ASan+UBSan build.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The windowed program on Qt 6 Widgets. Each folder lists its own sources in sources.cmake.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 qt_standard_project_setup()

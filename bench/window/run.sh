@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the window benchmark in a private Xvfb server, as the program runs on a desktop.
 #
 #   bench/window/run.sh BUILD_DIR [--seconds S]

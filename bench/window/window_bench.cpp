@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window's tick rate against a bare 1 ms timer in the same process, and the CPU
 // time each tick costs, painting included. Run it in an X server (bench/window/run.sh starts
 // Xvfb): N = 300, "Affichage" down, the rotating frame, an asteroid selected so that the trail

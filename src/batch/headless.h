@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run without a window: the bars' positions come from the command line, the window has its
 // designed outer size, "Affichage" is up and nothing is drawn or written to a status bar.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // asteroides-batch: one run of the simulation without a window, for reproducible lab work.
 #include <cstdio>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshot rows, state files and the temporaries behind them.
 #include "batch/output.h"
 

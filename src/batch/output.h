@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the batch program writes: the snapshot rows on standard output and the state files,
 // each file under a temporary name beside its target until it is complete.
 #pragma once

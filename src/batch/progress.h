@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Progress of a long run on standard error, for someone watching it in a terminal.
 #pragma once
 

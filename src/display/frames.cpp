@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The markers' places in the barycentric and the rotating frame, and the two frame buttons.
 #include "platform/rounding.h"
 #include "shell/unit3.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graduation circles about the centre, and the pointer's distance from it.
 #include <cmath>
 #include <cstdint>

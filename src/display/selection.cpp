@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selecting an asteroid by its marker, deselecting on the background, the trail and "Clear".
 #include "platform/colors.h"
 #include "platform/tone.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Box-shaped figures on a QImage with the right column and bottom row of each box left out.
 #include "platform/canvas.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing on a bitmap with the rules the program's pictures are made by: a pen for outlines, a
 // brush for fills, and boxes from (x1, y1) to (x2, y2) that leave out their right column and
 // bottom row.

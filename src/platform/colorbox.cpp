@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour drop-down: its list of named colours, the swatches and the row height.
 #include "platform/colorbox.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drop-down of the named colours, each shown as a small swatch beside its name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The named colours of the program's pictures and controls.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window surface: owned components, graphic controls painted and hit-tested, outer size.
 #include "platform/form.h"
 

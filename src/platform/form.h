@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A top-level window that owns its components in a numbered list, paints its graphic controls
 // on its own surface, and knows its outer size (frame and caption included).
 #pragma once

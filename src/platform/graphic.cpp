@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shapes, images and paint boxes painted by their form.
 #include "platform/graphic.h"
 

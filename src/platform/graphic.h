@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controls without a window of their own: shapes, images and paint boxes. Their form paints them
 // on its own surface in creation order (each above those made before it) and hit-tests them, so
 // that hundreds of markers can move a thousand times a second without a native widget each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number texts with a caller-given decimal separator (the user's locale, or "." for files).
 #include "platform/numtext.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts of numbers as the status bar and the captions show them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Halves-to-even rounding with saturation.
 #include "platform/rounding.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion of real values to integers: the one rounding rule of the program.
 #pragma once
 

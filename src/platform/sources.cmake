@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window surface and its controls: graphic controls painted by their form, panels, labels,
 # track bars, speed buttons, the status bar.
 target_sources(asteroides_platform PRIVATE

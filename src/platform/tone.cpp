@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The beep: sine synthesis, the desktop's sound server, and the wait that makes every beep last
 // its whole duration.
 #include "platform/tone.h"

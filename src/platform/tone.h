@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's beep: a tone of a frequency for a duration that returns when it has ended,
 // holding the calling (UI) thread, so that no timer tick runs while it sounds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Panels, labels, track bars, speed buttons and the stand-alone shape.
 #include "platform/widgets.h"
 

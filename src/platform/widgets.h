@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed controls of the layouts: bevelled panels, labels, track bars, speed buttons and
 // a small stand-alone shape.
 #pragma once

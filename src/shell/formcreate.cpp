@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's creation and its layout after every change of size.
 #include <QImage>
 #include <QPainter>

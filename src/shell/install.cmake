@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where: the two programs, the help page, the desktop entry and the
 # icon. Included from the top level once the targets exist.
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's layout: its 28 designed components in creation order, and their bindings.
 #include <QFont>
 #include <QIcon>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry: the application, the two windows, then the event loop until the main
 // window closes.
 #include <QApplication>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Handing the help page and the home page to the desktop.
 target_sources(asteroides_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/openurl.h
                                      ${CMAKE_CURRENT_LIST_DIR}/openurl.cpp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handing the help page and the home page to the desktop: never through a shell or a command line
 // made from the path, so a directory name with quotes, spaces or ';' opens that file and runs
 // nothing.

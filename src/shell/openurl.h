@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handing the help page and the home page to the desktop.
 #pragma once
 

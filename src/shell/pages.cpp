@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help button and the logo: the help page and the maker's home page, opened by the desktop.
 #include "shell/openurl.h"
 #include "shell/unit3.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four parameter bars before START: the zone bounds that push each other, the mass and N.
 #include "shell/unit3.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 include(${CMAKE_CURRENT_LIST_DIR}/openurl.cmake)
 
 # The main window: its layout, creation and resize, parameter bars, START and the timer, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // START, the timer's ticks, and the operations the run performs on the window.
 #include <QLocale>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window "Astéroïdes": its designed controls, the run it shows, and every handler that
 // its layout binds to them.
 //

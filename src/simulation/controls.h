@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a run needs of the window: the few user-interface operations that the set-up and the tick
 // perform. The main window implements them on its controls; the batch program on its options.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bounded draws over the Mersenne twister.
 #include "simulation/random.h"
 

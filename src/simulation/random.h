@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The random source of the set-up: one seed gives the same asteroids on every platform.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run: set-up at START and the integration step of every tick.
 #include "simulation/run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Set-up of the run at START and the step of every tick.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one run of a launch: the Sun, Jupiter, the asteroids and what the display shares with them.
 #pragma once
 

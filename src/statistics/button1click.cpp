@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Statistique": the main window's histogram command, also run by the statistics window's
 // "Refresh" and by every change of its zoom.
 #include <QGuiApplication>

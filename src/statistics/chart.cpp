@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the distance histogram: one pixel column per unit of distance, bins 10 wide.
 #include "statistics/chart.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The distance histogram as a bar chart on the statistics window's picture.
 #pragma once
 

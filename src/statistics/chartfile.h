@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the chart to a bitmap file, apart from the dialog that names the file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting the asteroids by distance from the Sun, in bins 10 units wide.
 #pragma once
 

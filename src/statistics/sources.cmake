@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The statistics window and the histogram command.
 target_sources(asteroides_ui PRIVATE
     statistics/chart.cpp

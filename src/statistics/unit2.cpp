@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics window: its layout and handlers.
 #include "statistics/unit2.h"
 

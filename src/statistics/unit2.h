@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics window "Histogramme en fréquence": the chart of the asteroids' distances that
 // the main window's "Statistique" draws, its zoom, the pointer readouts, "Refresh" and "Sauver".
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // asteroides-batch as its users meet it: options, errors, the snapshot rows, the state files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long runs: the progress line on a terminal only, and no half-written file when a run is stopped.
 #include <gtest/gtest.h>
 #include <poll.h>

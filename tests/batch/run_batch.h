@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the real asteroides-batch from a test: arguments in, exit status and both outputs out.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch program makes its state with room for exactly the asteroids asked for.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graduation circles read back from the window's painted pixels, and the pointer readout:
 // its distance and which control answers where.
 #include <QtTest>

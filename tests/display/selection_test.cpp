@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selecting an asteroid by a press on its marker, deselecting on the background, the trail it
 // leaves in the rotating frame and "Clear", on the real window.
 #include <QtTest>

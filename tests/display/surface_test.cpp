@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window surface that the markers live on: graphic controls painted in creation order, a
 // press or a move given to the topmost one under the pointer by its own figure, clicks, and
 // repaints held to about the screen's rate however often the controls change.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program in a real X server: START pressed with a synthetic click, then a frozen
 # marker selected, its trail drawn in the rotating frame, and the graduations shown; each step
 # checked on a screenshot. With --framed, a window manager frames the window and only the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pieces shared by the end-to-end scripts: the scratch directory and the processes ended on exit,
 # a private X server, the window manager, windows found by name and their boxes on the screen.
 # Sourced by a script that runs with `set -euo pipefail`.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A whole session of a user in the real program under Xvfb and openbox: the parameter bars,
 # START, selection, frames, graduations, the statistics window with its zoom and "Sauver" through
 # the real dialog, and "?" handed to a stand-in desktop opener. Skipped (77) when a tool is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A whole session of a user in the real program, under Xvfb and openbox: the four parameter bars
 # set from the keyboard, START, the markers frozen with "Affichage" and one selected by a click,
 # the rotating frame, the graduations, "Statistique" with a zoom, "Sauver" through the real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks on the screenshots of a whole session that shotcheck does not make: boxes compared
 // between pictures (labels that must read alike), where the asteroids' markers lie, and the bars of
 // the distance chart measured pixel by pixel. Points are in a window's client coordinates; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads screenshots of the running program and checks what a user would see in them. Points
 // are in the main window's client coordinates; the window's client origin on the screen is
 // given after each picture. Exits 0 when the check holds, 1 when it does not (saying why), 2 on

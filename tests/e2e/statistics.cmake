@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The statistics window in the real program under Xvfb and openbox; skipped (77) when a tool
 # is missing. Screenshots and the saved chart are kept under <build>/artifacts/e2e/statistics.
 if(TARGET asteroides)

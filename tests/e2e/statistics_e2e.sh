@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The statistics window in the real program under Xvfb and openbox: "Statistique" during a run,
 # both windows at the screen's edges, the chart on screen, "Sauver" through the real dialog
 # (the file holds what the window shows), then closing it brings the main window back to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Boxes, ellipses, lines and text on a canvas: right column and bottom row left out, outlines
 // in the pen, fills in the brush, text on an opaque ground.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour drop-down: its list in order with each colour's value, the first choice, choosing
 // by key and by colour, the swatches and the row height.
 #include <QAbstractItemView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number texts: fixed patterns and the general format, with the locale's separator.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Qt Test programs of the platform layer, one CTest test each.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one rounding rule: halves to even, saturation, NaN.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The beep: the pitch and length of its samples, and that every call holds the thread for the
 // tone's whole duration, whatever the device does.
 #include <QCoreApplication>

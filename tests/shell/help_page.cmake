@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The help page aide.htm: valid HTML, offline, no script; and every control it names exists.
 find_package(Python3 COMPONENTS Interpreter)
 find_program(ASTEROIDES_XMLLINT xmllint)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the help page aide.htm.
 
     help_page_test.py valid    --page aide.htm --xmllint PATH [--tidy PATH]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` into a prefix inside the build tree, checked file by file.
 if(NOT ASTEROIDES_INSTALL_RULES)
     message(STATUS "install rules not included before the tests: no installing test")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and checks what landed where: the two programs, the help
 # page, the icon and a valid desktop entry that starts the program beside its help page.
 # cmake -DBUILD_DIR=... -DPREFIX=... -DSOURCE_DIR=... [-DVALIDATE=desktop-file-validate] -P this

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window on the real widgets, on the offscreen platform.
 if(NOT ASTEROIDES_GUI)
     return()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the real widgets: its layout, its resize rule, the trail image it starts
 // with, the parameter bars, START, the markers in both frames and "Affichage".
 #include <QtTest>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Handing the home page and the help page to the desktop.
 if(NOT ASTEROIDES_GUI)
     return()

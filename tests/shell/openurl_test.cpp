@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handing the home page and the help page to the desktop: the "http://" rule, the 255-character
 // limit, the help path read at each call, and a directory name that a shell would misread.
 #include "shell/openurl.h"

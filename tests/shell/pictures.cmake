@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The logo and the icon: their formats and corners, and that the committed files are what
 # resources/make_pictures.py draws.
 if(NOT ASTEROIDES_GUI)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own pictures: the logo's bitmap format and background corners, the icon's format,
 // and the PNG twin of the icon showing the same picture.
 #include <QFile>

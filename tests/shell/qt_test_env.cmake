@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Running a Qt Test without a display: offscreen platform, a private runtime directory (mode 0700,
 # or QStandardPaths complains), a watchdog below CTest's own timeout.
 include_guard(GLOBAL)

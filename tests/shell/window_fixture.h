@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window for tests: opened at an outer size, a run started with the timer held so that
 // ticks come only when the test asks, the window's own painting read back, beeps recorded.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window for the core's tests: bar positions to set, and a log of what the run asked of it.
 #pragma once
 

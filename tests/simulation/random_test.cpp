@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bounded draw: range, the empty bound, and the same sequence everywhere.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // START: the values of the set-up, the draws, and what it asks of the window.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tick: panel texts, the loss rule, the display's part, and the physics' invariants.
 #include <gtest/gtest.h>
 

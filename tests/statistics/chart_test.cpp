@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The histogram's chart read back pixel by pixel: background and frame, bars and their rounding,
 // the cut at the top, the two discs and the caption on its white ground.
 #include <QtTest>

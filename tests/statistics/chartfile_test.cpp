@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's file: a Windows bitmap of the whole picture under any name, written whole or not
 // at all.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics window on the real windows: its layout, "Statistique" before and during a run,
 // the zoom, the readouts, the placements of both windows, closing, and saving the chart.
 #include <QtTest>

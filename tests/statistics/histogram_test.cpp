@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting distances into bins 10 units wide, with halves to even.
 #include <gtest/gtest.h>
 
