@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian 12 packages that building, running and testing Astéroïdes need.
+# Installs the Debian 12 packages Astéroïdes needs: `deps.sh` what building, installing and
+# running it need; `deps.sh --test` those and what the test suite needs as well.
 # Does nothing when they are all there already; uses sudo when not run as root.
 set -euo pipefail
 
-packages=(
-    cmake ninja-build g++ pkg-config python3
+# Building, installing and running the two programs (the man pages are made from their --help).
+run_packages=(
+    cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libpulse-dev fonts-liberation
+    qt6-translations-l10n help2man
+)
+# The test suite only: test frameworks, the display for end-to-end runs, validators, packaging.
+test_packages=(
+    python3 git
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-apps imagemagick openbox libxml2-utils tidy desktop-file-utils
+    appstream lintian dpkg-dev fakeroot file
 )
+
+packages=("${run_packages[@]}")
+case "${1:-}" in
+    "") ;;
+    --test) packages+=("${test_packages[@]}") ;;
+    *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,7 @@
 # Builds and runs the whole test suite twice: a normal build and an ASan+UBSan build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --test
 
 jobs=$(nproc)
 status=0
@@ -11,7 +11,8 @@ for variant in release sanitize; do
     dir=build/$variant
     sanitize=OFF
     [ "$variant" = sanitize ] && sanitize=ON
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DASTEROIDES_SANITIZE=$sanitize
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DASTEROIDES_SANITIZE=$sanitize \
+        -DASTEROIDES_TESTS=ON -DASTEROIDES_BENCH=ON
     cmake --build "$dir" -j "$jobs"
     echo "=== Tests: $variant build ==="
     # Qt and the X libraries keep allocations to the end of the process: leaks are not ours.
