@@ -114,11 +114,12 @@ int main(int argc, char** argv) {
     const batch::Parsed parsed = batch::parseOptions(args);
     if (!parsed.error.empty()) {
         complain(parsed.error);
+        complain("Try 'asteroides-batch --help'.");
         return badInput;
     }
-    if (parsed.options.help) {
-        std::fputs(batch::usage().c_str(), stdout);
-        return 0;
+    if (parsed.options.help || parsed.options.version) {
+        const std::string text = parsed.options.help ? batch::usage() : batch::versionText();
+        return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : runFailed;
     }
     try {
         return run(parsed.options);

@@ -4,31 +4,19 @@
 
 #include <charconv>
 #include <functional>
+#include <optional>
 
 namespace batch {
 
 namespace {
 
-struct Numeric {
+// One option that takes a value: its name, what it accepts (for the messages), and how its
+// value is stored. `store` returns false for a value it refuses.
+struct Option {
     std::string_view name;
-    std::int64_t low, high;
-    std::function<void(Options&, std::int64_t)> store;
+    std::string accepts;
+    std::function<bool(Options&, std::string_view)> store;
 };
-
-const Numeric numerics[] = {
-    {"--mass", 0, 1000, [](Options& o, std::int64_t v) { o.mass = static_cast<int>(v); }},
-    {"--rmin", 10, 250, [](Options& o, std::int64_t v) { o.rmin = static_cast<int>(v); }},
-    {"--rmax", 10, 250, [](Options& o, std::int64_t v) { o.rmax = static_cast<int>(v); }},
-    {"--count", 1, 1000000, [](Options& o, std::int64_t v) { o.count = static_cast<int>(v); }},
-    {"--ticks", 0, 1000000000, [](Options& o, std::int64_t v) { o.ticks = v; }},
-    {"--every", 1, 1000000000, [](Options& o, std::int64_t v) { o.every = v; }},
-    {"--seed", 0, 4294967295,
-     [](Options& o, std::int64_t v) { o.seed = static_cast<std::uint32_t>(v); }},
-};
-
-std::string accepts(const Numeric& n) {
-    return "a whole number from " + std::to_string(n.low) + " to " + std::to_string(n.high);
-}
 
 // The whole text must be the number: "12x", "1.5", " 3" and "+3" are refused.
 std::optional<std::int64_t> wholeNumber(std::string_view text) {
@@ -38,6 +26,107 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
         return std::nullopt;
     }
     return v;
+}
+
+template <class Store>
+Option whole(std::string_view name, std::int64_t low, std::int64_t high, Store store) {
+    return {name, "a whole number from " + std::to_string(low) + " to " + std::to_string(high),
+            [=](Options& o, std::string_view text) {
+                const auto v = wholeNumber(text);
+                if (!v || *v < low || *v > high) {
+                    return false;
+                }
+                store(o, *v);
+                return true;
+            }};
+}
+
+template <class Value>
+struct Choice {
+    std::string_view text;
+    Value value;
+};
+
+// "a or b", "a, b or c" for the messages.
+template <class Value, std::size_t n>
+std::string either(const Choice<Value> (&choices)[n]) {
+    std::string text;
+    for (std::size_t k = 0; k < n; ++k) {
+        text += k == 0 ? "" : (k + 1 == n ? " or " : ", ");
+        text += choices[k].text;
+    }
+    return text;
+}
+
+template <class Value, std::size_t n, class Store>
+Option oneOf(std::string_view name, const Choice<Value> (&choices)[n], Store store) {
+    return {name, either(choices), [&choices, store](Options& o, std::string_view text) {
+                for (const auto& c : choices) {
+                    if (text == c.text) {
+                        store(o, c.value);
+                        return true;
+                    }
+                }
+                return false;
+            }};
+}
+
+// Any name but the empty one: a name that starts with "-" is a file like any other, as the
+// value of an option always is the argument after it.
+template <class Store>
+Option file(std::string_view name, Store store) {
+    return {name, "the name of a file to write", [store](Options& o, std::string_view text) {
+                if (text.empty()) {
+                    return false;
+                }
+                store(o, text);
+                return true;
+            }};
+}
+
+const Choice<Format> formats[] = {{"csv", Format::csv}, {"json", Format::json}};
+
+const std::vector<Option>& options() {
+    static const std::vector<Option> table = {
+        whole("--mass", 0, 1000, [](Options& o, std::int64_t v) { o.mass = static_cast<int>(v); }),
+        whole("--rmin", 10, 250, [](Options& o, std::int64_t v) { o.rmin = static_cast<int>(v); }),
+        whole("--rmax", 10, 250, [](Options& o, std::int64_t v) { o.rmax = static_cast<int>(v); }),
+        whole("--count", 1, 1000000,
+              [](Options& o, std::int64_t v) { o.count = static_cast<int>(v); }),
+        whole("--ticks", 0, 1000000000, [](Options& o, std::int64_t v) { o.ticks = v; }),
+        whole("--every", 1, 1000000000, [](Options& o, std::int64_t v) { o.every = v; }),
+        whole("--seed", 0, 4294967295,
+              [](Options& o, std::int64_t v) { o.seed = static_cast<std::uint32_t>(v); }),
+        oneOf("--format", formats, [](Options& o, Format f) { o.format = f; }),
+        file("--state", [](Options& o, std::string_view v) { o.statePath = v; }),
+        file("--initial-state", [](Options& o, std::string_view v) { o.initialStatePath = v; }),
+    };
+    return table;
+}
+
+// The options that take no value and end the reading.
+struct Action {
+    std::string_view name;
+    bool Options::*flag;
+};
+const Action actions[] = {
+    {"--help", &Options::help}, {"-h", &Options::help}, {"--version", &Options::version}};
+
+std::string optionList() {
+    std::string list;
+    for (const Option& option : options()) {
+        list += std::string(option.name) + ", ";
+    }
+    return list + "--help (-h) and --version";
+}
+
+// The checks that join two options, made once all is read so that they may come in any order.
+std::string crossCheck(const Options& o) {
+    if (o.rmin > o.rmax) {
+        return "--rmin accepts a whole number from 10 to --rmax (" + std::to_string(o.rmax) +
+               "), not " + std::to_string(o.rmin);
+    }
+    return "";
 }
 
 }  // namespace
@@ -58,61 +147,58 @@ Parsed parseOptions(const std::vector<std::string_view>& args) {
     };
 
     for (std::size_t k = 0; k < args.size(); ++k) {
-        const std::string_view arg = args[k];
-        if (arg == "--help") {
-            p.options.help = true;
+        // "--name=value" is "--name value" in one argument; the value may hold "=" itself.
+        std::string_view name = args[k];
+        std::optional<std::string_view> joined;
+        if (const auto eq = name.find('='); name.starts_with("--") && eq != name.npos) {
+            joined = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+
+        const Action* action = nullptr;
+        for (const Action& a : actions) {
+            action = name == a.name ? &a : action;
+        }
+        if (action != nullptr) {
+            if (joined) {
+                return fail(std::string(name) + " takes no value, not " + quoted(*joined));
+            }
+            p.options.*action->flag = true;
             return p;
         }
-        const bool hasValue = k + 1 < args.size();
-        const std::string_view value = hasValue ? args[k + 1] : std::string_view();
 
-        const Numeric* numeric = nullptr;
-        for (const Numeric& n : numerics) {
-            if (arg == n.name) {
-                numeric = &n;
-            }
+        const Option* option = nullptr;
+        for (const Option& o : options()) {
+            option = name == o.name ? &o : option;
         }
-        if (numeric != nullptr) {
-            if (!hasValue) {
-                return fail(std::string(arg) + " needs a value: " + accepts(*numeric));
-            }
-            const auto v = wholeNumber(value);
-            if (!v || *v < numeric->low || *v > numeric->high) {
-                return fail(std::string(arg) + " accepts " + accepts(*numeric) + ", not " +
-                            quoted(value));
-            }
-            numeric->store(p.options, *v);
-        } else if (arg == "--format") {
-            if (!hasValue) {
-                return fail("--format needs a value: csv or json");
-            }
-            if (value == "csv") {
-                p.options.format = Format::csv;
-            } else if (value == "json") {
-                p.options.format = Format::json;
-            } else {
-                return fail("--format accepts csv or json, not " + quoted(value));
-            }
-        } else if (arg == "--state" || arg == "--initial-state") {
-            // A value that looks like an option is a forgotten file name, not a file to make.
-            if (!hasValue || value.empty() || value.starts_with("--")) {
-                return fail(std::string(arg) + " needs a value: the name of a file to write");
-            }
-            (arg == "--state" ? p.options.statePath : p.options.initialStatePath) = value;
-        } else {
-            return fail("unknown option " + quoted(arg) +
-                        "; the options are --mass, --rmin, --rmax, --count, --ticks, --every, "
-                        "--seed, --format, --state, --initial-state and --help");
+        if (option == nullptr) {
+            return fail("unknown option " + quoted(name) + "; the options are " + optionList());
         }
-        ++k;  // the value just read
+        // The argument after an option is its value whatever it looks like, so that a file
+        // may be called "--x"; a forgotten value shows as the next argument refused.
+        if (!joined && k + 1 == args.size()) {
+            return fail(std::string(name) + " needs a value: " + option->accepts);
+        }
+        const std::string_view value = joined ? *joined : args[++k];
+        if (!option->store(p.options, value)) {
+            return fail(std::string(name) + " accepts " + option->accepts + ", not " +
+                        quoted(value));
+        }
     }
 
-    // Checked once all is read, so that the two may come in either order.
-    if (p.options.rmin > p.options.rmax) {
-        return fail("--rmin accepts a whole number from 10 to --rmax (" +
-                    std::to_string(p.options.rmax) + "), not " + std::to_string(p.options.rmin));
+    if (std::string error = crossCheck(p.options); !error.empty()) {
+        return fail(std::move(error));
     }
     return p;
+}
+
+std::string versionText() {
+    return "asteroides-batch " ASTEROIDES_VERSION
+           "\n"
+           "License GPL-3.0-or-later: GNU GPL version 3 or later "
+           "<https://www.gnu.org/licenses/gpl.html>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 std::string usage() {
@@ -121,7 +207,10 @@ std::string usage() {
 Runs the Sun, Jupiter and the asteroids without a window and prints, for each snapshot, the tick,
 Jupiter's revolutions, the asteroids left and the 29 counts of the distance histogram.
 
-Options (each takes one value, written after it):
+A value is written after its option (--mass 800) or joined to it with "=" (--mass=800). The
+argument after an option is its value whatever it looks like: --state --x writes the file "--x".
+
+Options:
   --mass M            Jupiter's mass, 0 to 1000 (default 500)
   --rmin R            lower bound of the orbit zone, 10 to 250 (default 10), at most --rmax
   --rmax R            upper bound of the orbit zone, 10 to 250 (default 200)
@@ -133,7 +222,8 @@ Options (each takes one value, written after it):
   --format csv|json   form of the snapshots on standard output (default csv)
   --initial-state F   write the whole state to F right after the set-up
   --state F           write the whole state to F after the last tick
-  --help              print this text and stop
+  -h, --help          print this text and stop
+  --version           print the version and the licence and stop
 
 The last tick always has a snapshot. The seed is printed to standard error as "seed S".
 Exit status: 0 on success; 2 for a bad option or an output file that cannot be written, and

@@ -23,7 +23,8 @@ struct Options {
     Format format = Format::csv;
     std::string statePath;         // full state after the last tick, if not empty
     std::string initialStatePath;  // full state right after the set-up, if not empty
-    bool help = false;
+    bool help = false;             // -h or --help: print the usage, run nothing
+    bool version = false;          // --version: print the version and the licence, run nothing
 };
 
 struct Parsed {
@@ -31,8 +32,8 @@ struct Parsed {
     std::string error;  // one line naming the option and what it accepts; empty if all is well
 };
 
-// Reads the arguments after the program's name, left to right. --help ends the reading: what
-// follows it is not looked at.
+// Reads the arguments after the program's name, left to right. --help, -h and --version end the
+// reading: what follows them is not looked at.
 Parsed parseOptions(const std::vector<std::string_view>& args);
 
 // `text` in double quotes, control characters replaced, fit for one line of a message.
@@ -40,5 +41,8 @@ std::string quoted(std::string_view text);
 
 // The text of --help.
 std::string usage();
+
+// The text of --version: the program, its version and its licence.
+std::string versionText();
 
 }  // namespace batch

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <numbers>
 
 #include "batch/run_batch.h"
@@ -30,21 +31,23 @@ class Batch : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(root); }
 
-    // "{dir}" in an argument stands for the work directory.
-    std::vector<std::string> expand(std::vector<std::string> args) const {
+    // "{dir}" in an argument stands for `dir`, the work directory unless told.
+    std::vector<std::string> expand(std::vector<std::string> args, const fs::path& dir) const {
         for (auto& a : args) {
             if (const auto at = a.find("{dir}"); at != std::string::npos) {
-                a.replace(at, 5, work.string());
+                a.replace(at, 5, dir.string());
             }
         }
         return args;
     }
-    Result run(const std::vector<std::string>& args) const {
-        return runBatch(expand(args), scratch);
+    // Started in `cwd` if given.
+    Result run(const std::vector<std::string>& args, const fs::path& cwd = {}) const {
+        return runBatch(expand(args, work), scratch, cwd);
     }
-    std::vector<std::string> workFiles() const {
+    std::vector<std::string> workFiles() const { return filesIn(work); }
+    static std::vector<std::string> filesIn(const fs::path& dir) {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(work)) {
+        for (const auto& e : fs::directory_iterator(dir)) {
             names.push_back(e.path().filename().string());
         }
         std::sort(names.begin(), names.end());
@@ -120,11 +123,12 @@ std::vector<StateRow> readState(const std::string& text) {
     return rows;
 }
 
-TEST_F(Batch, BadInputIsRefusedWithOneLineAndStatus2) {
+TEST_F(Batch, BadInputIsRefusedWithStatus2AndALineThatSaysWhy) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        const char* message;  // part of the one line on standard error
+        const char* message;  // part of the first line on standard error
+        bool usage = true;  // a fault of the command line itself: the second line points to --help
     };
     const Case cases[] = {
         {"unknown option", {"--bogus"}, "unknown option \"--bogus\""},
@@ -153,32 +157,51 @@ TEST_F(Batch, BadInputIsRefusedWithOneLineAndStatus2) {
          {"--rmin", "150", "--rmax", "100"},
          "--rmin accepts a whole number from 10 to --rmax (100), not 150"},
         {"rmin above the default rmax", {"--rmin", "201"}, "--rmax (200)"},
-        {"file name forgotten", {"--state", "--ticks", "5"}, "--state needs a value"},
+        {"value forgotten before an option", {"--state", "--ticks", "5"}, "unknown option \"5\""},
+        {"file name missing at the end", {"--state"}, "--state needs a value"},
+        {"joined value empty",
+         {"--mass="},
+         "--mass accepts a whole number from 0 to 1000, not \"\""},
+        {"joined file name empty", {"--state="}, "--state accepts the name of a file to write"},
+        {"joined value out of range", {"--count=0"}, "--count accepts"},
+        {"joined unknown option", {"--bogus=1"}, "unknown option \"--bogus\""},
+        {"value given to --help", {"--help=yes"}, "--help takes no value"},
+        {"value given to --version", {"--version=2"}, "--version takes no value"},
+        {"single dash is not joined", {"-h=1"}, "unknown option \"-h=1\""},
         {"bad option after a good file",
          {"--state", "{dir}/s.csv", "--mass", "2000"},
          "--mass accepts"},
         {"state in a missing directory",
          {"--state", "{dir}/no/s.csv"},
-         "--state accepts the name of a file that can be written"},
-        {"state is a directory", {"--state", "{dir}"}, "--state accepts the name of a file"},
+         "--state accepts the name of a file that can be written",
+         false},
+        {"state is a directory", {"--state", "{dir}"}, "--state accepts the name of a file", false},
         {"initial state unwritable",
          {"--initial-state", "{dir}/no/i.csv"},
-         "--initial-state accepts"},
+         "--initial-state accepts",
+         false},
         {"second file unwritable",
          {"--initial-state", "{dir}/i.csv", "--state", "{dir}/no/s.csv"},
-         "--state accepts"},
+         "--state accepts",
+         false},
         {"one file twice",
          {"--state", "{dir}/s.csv", "--initial-state", "{dir}/./s.csv"},
-         "--initial-state and --state accept two different files"},
+         "--initial-state and --state accept two different files",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Result r = run(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_EQ(r.err.rfind("asteroides-batch: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        const auto lines = split(r.err, '\n');
+        ASSERT_EQ(lines.size(), c.usage ? 2u : 1u) << r.err;
+        EXPECT_EQ(r.err.back(), '\n');
+        EXPECT_EQ(lines[0].rfind("asteroides-batch: ", 0), 0u) << r.err;
+        EXPECT_NE(lines[0].find(c.message), std::string::npos) << r.err;
+        if (c.usage) {
+            EXPECT_EQ(lines[1], "Try 'asteroides-batch --help'.");
+        }
         EXPECT_EQ(workFiles(), std::vector<std::string>{}) << "a file or a temporary was left";
     }
 }
@@ -208,14 +231,111 @@ TEST_F(Batch, EveryBoundOfTheRangesIsAccepted) {
     }
 }
 
+// The options that take a value, as --help lists them: "  --name VALUE  what it does".
+std::vector<std::string> valuedOptions(const std::string& help) {
+    std::vector<std::string> names;
+    for (const auto& line : split(help, '\n')) {
+        if (line.starts_with("  --")) {
+            const std::string name = line.substr(2, line.find(' ', 2) - 2);
+            if (name != "--help" && name != "--version") {
+                names.push_back(name);
+            }
+        }
+    }
+    return names;
+}
+
 TEST_F(Batch, HelpNamesEveryOptionOnStandardOutput) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option : {"--mass", "--rmin", "--rmax", "--count", "--ticks", "--every",
-                               "--seed", "--format", "--state", "--initial-state", "--help"}) {
+    for (const char* option :
+         {"--mass", "--rmin", "--rmax", "--count", "--ticks", "--every", "--seed", "--format",
+          "--state", "--initial-state", "-h, --help", "--version", "--mass=800", "--state --x"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
+    EXPECT_EQ(valuedOptions(r.out).size(), 10u) << "the listing's layout is not what it was";
+
+    const Result h = run({"-h", "--bogus"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.out, r.out) << "-h is --help";
+}
+
+TEST_F(Batch, VersionGivesTheVersionAndTheLicence) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"--mass", "3", "--version", "--bogus"}}) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        const auto lines = split(r.out, '\n');
+        ASSERT_GE(lines.size(), 2u) << r.out;
+        EXPECT_EQ(lines[0], "asteroides-batch " ASTEROIDES_VERSION);
+        EXPECT_EQ(lines[0], "asteroides-batch 2.3.0.0") << "the project's version, as CMake has it";
+        EXPECT_EQ(lines[1].rfind("License GPL-3.0-or-later: ", 0), 0u) << lines[1];
+        EXPECT_EQ(workFiles(), std::vector<std::string>{});
+    }
+}
+
+// Every option with its value joined by "=" runs the same run, byte for byte, as with its value
+// in the next argument; a base run without the option shows that the row's value is read.
+TEST_F(Batch, AJoinedValueIsTheValueThatFollows) {
+    const std::map<std::string, std::string> values = {
+        {"--mass", "800"},
+        {"--rmin", "50"},
+        {"--rmax", "150"},
+        {"--count", "7"},
+        {"--ticks", "30"},
+        {"--every", "10"},
+        {"--seed", "11"},
+        {"--format", "json"},
+        {"--state", "{dir}/s=1.csv"},  // the value may hold "=" itself
+        {"--initial-state", "{dir}/i.csv"},
+    };
+    const std::vector<std::string> base = {"--seed", "5", "--count", "4", "--ticks", "20"};
+    const std::string help = run({"--help"}).out;
+    for (const auto& name : valuedOptions(help)) {
+        EXPECT_TRUE(values.count(name)) << name << " has no row here";
+    }
+
+    struct Outcome {
+        Result result;
+        std::map<std::string, std::string> files;
+    };
+    auto runIn = [&](const std::string& dirName, std::vector<std::string> extra) {
+        const fs::path dir = work / dirName;
+        fs::create_directory(dir);
+        auto args = base;
+        args.insert(args.end(), extra.begin(), extra.end());
+        Outcome o{runBatch(expand(args, dir), scratch), {}};
+        for (const auto& name : filesIn(dir)) {
+            o.files[name] = readFile(dir / name);
+        }
+        return o;
+    };
+    const Outcome without = runIn("base", {});
+    ASSERT_EQ(without.result.status, 0) << without.result.err;
+    for (const auto& [name, value] : values) {
+        SCOPED_TRACE(name + " " + value);
+        const Outcome spaced = runIn(name + "-spaced", {name, value});
+        const Outcome joined = runIn(name + "-joined", {name + "=" + value});
+        ASSERT_EQ(spaced.result.status, 0) << spaced.result.err;
+        EXPECT_EQ(joined.result.status, 0) << joined.result.err;
+        EXPECT_EQ(joined.result.out, spaced.result.out);
+        EXPECT_EQ(joined.files, spaced.files);
+        EXPECT_TRUE(spaced.result.out != without.result.out || spaced.files != without.files)
+            << "the value changes nothing: the row shows nothing";
+    }
+}
+
+// The argument after an option is its value, even when it starts with dashes.
+TEST_F(Batch, AFileNameMayStartWithDashes) {
+    const Result r = run(
+        {"--ticks", "0", "--count", "3", "--state", "--x", "--initial-state=--y", "--seed", "1"},
+        work);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"--x", "--y"}));
+    EXPECT_EQ(readState(readFile(work / "--x")).size(), 5u);
+    EXPECT_EQ(readFile(work / "--y"), readFile(work / "--x"));
 }
 
 TEST_F(Batch, SnapshotsFallOnTickZeroEveryKTicksAndTheLastTick) {

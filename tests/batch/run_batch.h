@@ -38,9 +38,10 @@ inline std::string readFile(const fs::path& path) {
 }
 
 // A child started with posix_spawn; standard output goes to `out`, standard error to the
-// descriptor `errFd` if given, else to the file `err`.
+// descriptor `errFd` if given, else to the file `err`. It starts in `cwd` if given, else in the
+// test's own directory.
 inline pid_t spawnBatch(const std::vector<std::string>& args, const fs::path& out,
-                        const fs::path& err, int errFd = -1) {
+                        const fs::path& err, int errFd = -1, const fs::path& cwd = {}) {
     std::vector<std::string> argvText{ASTEROIDES_BATCH};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -51,6 +52,9 @@ inline pid_t spawnBatch(const std::vector<std::string>& args, const fs::path& ou
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!cwd.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    }
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (errFd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, errFd, 2);
@@ -82,9 +86,10 @@ struct Result {
 };
 
 // Runs to the end; the captures live in `scratch`, apart from the directory a test inspects.
-inline Result runBatch(const std::vector<std::string>& args, const fs::path& scratch) {
+inline Result runBatch(const std::vector<std::string>& args, const fs::path& scratch,
+                       const fs::path& cwd = {}) {
     const fs::path out = scratch / "stdout", err = scratch / "stderr";
-    const int status = waitFor(spawnBatch(args, out, err));
+    const int status = waitFor(spawnBatch(args, out, err, -1, cwd));
     return {status, readFile(out), readFile(err)};
 }
 
