@@ -10,6 +10,7 @@ run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libpulse-dev fonts-liberation
     qt6-translations-l10n help2man
+    libplplot-dev plplot-driver-cairo
 )
 # The test suite only: test frameworks, the display for end-to-end runs, validators, packaging.
 test_packages=(

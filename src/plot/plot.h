@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The batch program's picture of a run: the histogram over time as a heat map above, the last
+// snapshot's histogram below, the mean-motion resonances marked in both. Drawn with PLplot, no
+// Qt, so that the batch program stays headless.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plot {
+
+// What the histogram counts; it names the distance axis.
+enum class Measure {
+    distance,       // the distance from the Sun at the snapshot
+    meanDistance,   // its mean over the last ticks before the snapshot
+    semiMajorAxis,  // the osculating semi-major axis about the Sun
+};
+
+// A resonance drawn as a line with its label, where its radius lies within the bins.
+struct Mark {
+    std::string label;  // "3:1", "2:1"...
+    double radius;      // in the simulation's length units, for the run's masses
+};
+
+// Everything the picture shows, in the batch program's units: lengths in the simulation's units
+// (a pixel of the window), time in Jupiter's revolutions.
+struct PlotSeries {
+    std::vector<double> revolutions;        // one per snapshot, in increasing order
+    std::vector<std::vector<long>> counts;  // [snapshot][bin]: asteroids in the bin, binCount each
+    double binLow = 10;                     // lower edge of the first bin
+    double binWidth = 10;                   // every bin is this wide
+    int binCount = 29;
+    Measure measure = Measure::distance;
+    std::vector<Mark> resonances;
+    std::string title;  // the run's parameters and seed; "\n" starts a second line
+};
+
+enum class PlotFormat { svg, png, pdf };
+
+// The format a file name asks for by its ending (".svg", ".png", ".pdf", in any case), or none:
+// lets the command line refuse a name before the run starts.
+std::optional<PlotFormat> plotFormatOf(std::string_view path);
+inline bool plotFormatKnown(std::string_view path) {
+    return plotFormatOf(path).has_value();
+}
+// The endings accepted, for messages: ".svg, .png or .pdf".
+extern const char* const plotEndings;
+
+// Draws `series` into `path` in the format its ending names. The file appears only once it is
+// complete: it is drawn under a temporary name beside it first. On failure returns false with
+// one line in `error` (no ending known, no PLplot driver for the format, a series that does not
+// hold together, a file that cannot be written) and leaves no file behind.
+bool writePlot(const std::string& path, const PlotSeries& series, std::string& error);
+
+}  // namespace plot
