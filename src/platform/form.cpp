@@ -329,8 +329,8 @@ void Form::paintEvent(QPaintEvent* event) {
 GraphicControl* Form::controlAt(QPoint point) const {
     for (auto it = graphics_.rbegin(); it != graphics_.rend(); ++it) {
         GraphicControl* control = *it;
-        if (control->isVisible() && control->bounds().contains(point) &&
-            control->hit(point - control->bounds().topLeft())) {
+        // A control answers over its whole box, the transparent corners of a circle included.
+        if (control->isVisible() && control->bounds().contains(point)) {
             return control;
         }
     }
@@ -349,6 +349,9 @@ void Form::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     GraphicControl* target = controlAt(p);
     captured_ = target;
+    // Only a press of the left button can begin a click; Qt hands the second press of a
+    // double-click here too, as a press (every button's mouse-down handler sees it).
+    clickPending_ = event->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonPress;
     if (target && target->onMouseDown) {
         target->onMouseDown(target, event->button(), event->modifiers(), p.x() - target->left(),
                             p.y() - target->top());
@@ -357,10 +360,14 @@ void Form::mousePressEvent(QMouseEvent* event) {
 
 void Form::mouseReleaseEvent(QMouseEvent* event) {
     GraphicControl* pressed = captured_;
+    const bool click = clickPending_ && event->button() == Qt::LeftButton;
+    if (event->button() == Qt::LeftButton) {
+        clickPending_ = false;
+    }
     if (event->buttons() == Qt::NoButton) {
         captured_ = nullptr;
     }
-    if (pressed && controlAt(event->position().toPoint()) == pressed && pressed->onClick) {
+    if (click && pressed && controlAt(event->position().toPoint()) == pressed && pressed->onClick) {
         pressed->onClick();
     }
 }

@@ -66,7 +66,7 @@ class Form : public QWidget {
     void updateWithSurface(QWidget* child, const QRect& area);
     // Moves the window so that its outer box is centred on the desktop.
     void moveToDesktopCentre();
-    // The topmost visible graphic control whose figure covers the point, or null.
+    // The topmost visible graphic control whose box holds the point, or null.
     GraphicControl* controlAt(QPoint point) const;
     const std::vector<GraphicControl*>& graphics() const { return graphics_; }
 
@@ -101,6 +101,7 @@ class Form : public QWidget {
     std::vector<std::pair<QPointer<QWidget>, QRect>> pendingChildAreas_;
 
     GraphicControl* captured_ = nullptr;  // the control a held button was pressed on
+    bool clickPending_ = false;  // the left button went down on captured_, and nothing else since
     Qt::CursorShape shownCursor_ = Qt::ArrowCursor;
 
     QSize lastOuter_;    // as the last onResize saw it

@@ -69,10 +69,6 @@ void GraphicControl::setVisible(bool visible) {
     }
 }
 
-bool GraphicControl::hit(QPoint) const {
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 namespace {
@@ -148,11 +144,6 @@ const QImage& Shape::face() const {
         face_ = &figure(kind_, width(), height(), brush_.rgba());
     }
     return *face_;
-}
-
-bool Shape::hit(QPoint local) const {
-    const QImage& image = face();
-    return image.valid(local) && qAlpha(image.pixel(local)) != 0;
 }
 
 void Shape::paint(QPainter& painter) {

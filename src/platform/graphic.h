@@ -52,10 +52,10 @@ class GraphicControl : public QObject {
     Qt::CursorShape cursor = Qt::CrossCursor;
     MouseDownHandler onMouseDown;
     MouseMoveHandler onMouseMove;
-    std::function<void()> onClick;  // press and release on the control
+    // A click: the left button pressed and released on the control. The second press of a
+    // double-click is no click of its own.
+    std::function<void()> onClick;
 
-    // Whether the point (in the control's coordinates, inside its box) belongs to the control.
-    virtual bool hit(QPoint local) const;
     // Paints the control at its place in the form's coordinates.
     virtual void paint(QPainter& painter) = 0;
 
@@ -89,8 +89,6 @@ class Shape : public GraphicControl {
     QColor brushColor() const { return brush_; }
     void setBrushColor(const QColor& color);
 
-    // Only the figure's own pixels: a press beside a circle, inside its box, misses it.
-    bool hit(QPoint local) const override;
     void paint(QPainter& painter) override;
 
     // The figure as drawn, transparent around it.

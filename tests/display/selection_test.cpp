@@ -50,6 +50,8 @@ class SelectionTest : public QObject {
     void selectingAgainRecoloursWithoutResizing();
     void pressOnTheSunOrJupiterDoesNothing_data();
     void pressOnTheSunOrJupiterDoesNothing();
+    void pressInTheCornersOfAShapesBox_data();
+    void pressInTheCornersOfAShapesBox();
     void pressOnTheBackgroundDeselects_data();
     void pressOnTheBackgroundDeselects();
 
@@ -176,6 +178,60 @@ void SelectionTest::pressOnTheSunOrJupiterDoesNothing() {
     QCOMPARE(form_->bar->panelText(2), QString("Astéroïde n: 31"));
     QCOMPARE(marker->bounds(), place);
     QVERIFY(tones_->tones().empty());
+}
+
+void SelectionTest::pressInTheCornersOfAShapesBox_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("corner");
+    QTest::addColumn<int>("selsat");  // after the press; 31 is the selection before it
+
+    // A shape answers over its whole box: the corners beside a circle belong to it, not to the
+    // background below.
+    for (const char* corner : {"top left", "top right", "bottom left", "bottom right"}) {
+        QTest::addRow("the Sun, %s: nothing", corner) << "shsun" << corner << 31;
+        QTest::addRow("a selected 6 x 6 marker, %s: selected again", corner)
+            << "shsat1" << corner << 30;
+    }
+    QTest::addRow("Jupiter, top left: nothing") << "shjup"
+                                                << "top left" << 31;
+    QTest::addRow("a 4 x 4 marker, bottom right: selected") << "shsat3"
+                                                            << "bottom right" << 32;
+    // Markers lie above the Sun: where one covers the corner of the Sun's box, it takes the press.
+    QTest::addRow("a marker over the Sun's corner") << "over the Sun"
+                                                    << "top left" << 32;
+}
+
+void SelectionTest::pressInTheCornersOfAShapesBox() {
+    QFETCH(QString, shape);
+    QFETCH(QString, corner);
+    QFETCH(int, selsat);
+
+    startWithMarkersInARow(3);
+    select(1);  // 6 x 6 from now on
+    select(2);
+    tones_->clear();
+    platform::Shape* target = shape == "shsun"    ? form_->shsun
+                              : shape == "shjup"  ? form_->shjup
+                              : shape == "shsat1" ? form_->shsat[1]
+                                                  : form_->shsat[3];
+    if (shape == "over the Sun") {
+        target->setLeft(form_->shsun->left() - 1);
+        target->setTop(form_->shsun->top() - 1);
+    }
+    const QRect box = shape == "over the Sun" ? form_->shsun->bounds() : target->bounds();
+    const QPoint at = corner == "top left"      ? box.topLeft()
+                      : corner == "top right"   ? box.topRight()
+                      : corner == "bottom left" ? box.bottomLeft()
+                                                : box.bottomRight();
+    press(at);
+
+    QCOMPARE(form_->state.selsat, selsat);
+    if (selsat == 31) {
+        QVERIFY(tones_->tones().empty());
+    } else {
+        QCOMPARE(tones_->tones().size(), size_t(1));
+        QCOMPARE(tones_->tones()[0].frequency, 440);
+    }
 }
 
 void SelectionTest::pressOnTheBackgroundDeselects_data() {

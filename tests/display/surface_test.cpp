@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window surface that the markers live on: graphic controls painted in creation order, a
-// press or a move given to the topmost one under the pointer by its own figure, clicks, and
+// press or a move given to the topmost one whose box holds the pointer, clicks, and
 // repaints held to about the screen's rate however often the controls change.
 #include <QtTest>
 
@@ -113,7 +113,8 @@ class SurfaceTest : public QObject {
     void pressGoesToTheTopmostFigure();
     void moveGoesToTheTopmostControl_data();
     void moveGoesToTheTopmostControl();
-    void clickNeedsPressAndReleaseOnTheControl();
+    void clickIsTheLeftButtonPressedAndReleasedOnTheControl_data();
+    void clickIsTheLeftButtonPressedAndReleasedOnTheControl();
     void theScreenFollowsAtTheNextRepaint_data();
     void theScreenFollowsAtTheNextRepaint();
     void repaintsAreCappedAtTheScreensRate();
@@ -178,8 +179,8 @@ void SurfaceTest::pressGoesToTheTopmostFigure_data() {
 
     QTest::addRow("where two shapes overlap, the later") << QPoint(18, 15) << "press b 3,5";
     QTest::addRow("the earlier where it alone lies") << QPoint(12, 15) << "press a 2,5";
-    QTest::addRow("the box's corner beside the circle: what lies below")
-        << QPoint(10, 10) << "press box 10,10";
+    QTest::addRow("the box's corner beside the circle: still the shape")
+        << QPoint(10, 10) << "press a 0,0";
     QTest::addRow("the paint box over the image") << QPoint(2, 30) << "press box 2,30";
     QTest::addRow("the picture's transparent pixels still belong to it")
         << QPoint(42, 22) << "press logo 2,2";
@@ -222,16 +223,46 @@ void SurfaceTest::moveGoesToTheTopmostControl() {
     QCOMPARE(scene.events, events);
 }
 
-void SurfaceTest::clickNeedsPressAndReleaseOnTheControl() {
+void SurfaceTest::clickIsTheLeftButtonPressedAndReleasedOnTheControl_data() {
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QStringList>("events");
+
+    // Every press reaches the mouse-down handler, whatever the button; only the left button
+    // pressed and released on the control clicks it, once per click.
+    const QString press = "press logo 5,5";
+    QTest::addRow("left click") << "left" << QStringList{press, "click logo"};
+    QTest::addRow("right click") << "right" << QStringList{press};
+    QTest::addRow("middle click") << "middle" << QStringList{press};
+    QTest::addRow("double-click: the second press is no click")
+        << "double" << QStringList{press, "click logo", press};
+    QTest::addRow("released beside it") << "release off" << QStringList{press};
+    QTest::addRow("pressed beside it") << "press off" << QStringList{"press image 2,30"};
+}
+
+void SurfaceTest::clickIsTheLeftButtonPressedAndReleasedOnTheControl() {
+    QFETCH(QString, gesture);
+    QFETCH(QStringList, events);
+
     Scene scene;
     scene.box->setVisible(false);
-    QTest::mouseClick(&scene.form, Qt::LeftButton, {}, QPoint(45, 25));
-    QCOMPARE(scene.events, (QStringList{"press logo 5,5", "click logo"}));
-
-    scene.events.clear();
-    QTest::mousePress(&scene.form, Qt::LeftButton, {}, QPoint(45, 25));
-    QTest::mouseRelease(&scene.form, Qt::LeftButton, {}, QPoint(2, 30));
-    QCOMPARE(scene.events, QStringList{"press logo 5,5"});
+    const QPoint on(45, 25);
+    const QPoint off(2, 30);  // on the image
+    if (gesture == "left" || gesture == "right" || gesture == "middle") {
+        const Qt::MouseButton button = gesture == "left"    ? Qt::LeftButton
+                                       : gesture == "right" ? Qt::RightButton
+                                                            : Qt::MiddleButton;
+        QTest::mouseClick(&scene.form, button, {}, on);
+    } else if (gesture == "double") {
+        // As the window system sends it: a click, then the second press as a double-click.
+        QTest::mouseClick(&scene.form, Qt::LeftButton, {}, on);
+        QTest::mouseDClick(&scene.form, Qt::LeftButton, {}, on);
+        QTest::mouseRelease(&scene.form, Qt::LeftButton, {}, on);
+    } else {
+        const bool onFirst = gesture == "release off";
+        QTest::mousePress(&scene.form, Qt::LeftButton, {}, onFirst ? on : off);
+        QTest::mouseRelease(&scene.form, Qt::LeftButton, {}, onFirst ? off : on);
+    }
+    QCOMPARE(scene.events, events);
 }
 
 void SurfaceTest::theScreenFollowsAtTheNextRepaint_data() {
