@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // asteroides-batch: one run of the simulation without a window, for reproducible lab work.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "batch/options.h"
 #include "batch/output.h"
 #include "batch/progress.h"
+#include "simulation/engine.h"
 #include "simulation/random.h"
 #include "simulation/run.h"
 
@@ -74,7 +76,7 @@ int run(const batch::Options& o) {
     const std::uint32_t seed = o.seed.value_or(sim::clockSeed());
     std::fprintf(stderr, "seed %u\n", static_cast<unsigned>(seed));
 
-    batch::Progress progress(o.ticks, o.count);
+    batch::Progress progress(o.ticks);
     sim::State s(o.count);
     batch::HeadlessControls ui(o.rmin, o.rmax, o.mass, o.count);
     sim::startRun(s, ui, seed);
@@ -88,11 +90,16 @@ int run(const batch::Options& o) {
     if (o.every > 0 || o.ticks == 0) {
         batch::writeSnapshot(stdout, o.format, batch::takeSnapshot(s, o.count));
     }
-    for (std::int64_t t = 1; t <= o.ticks; ++t) {
-        sim::tick(s, ui);
-        if ((o.every > 0 && t % o.every == 0) || t == o.ticks) {
-            batch::writeSnapshot(stdout, o.format, batch::takeSnapshot(s, o.count));
-        }
+    // The engine gives the state of the window's tick-by-tick run; it is looked at only at the
+    // snapshots, so the run goes from one snapshot to the next in one call.
+    sim::Engine engine(s, o.count,
+                       {.threads = o.threads > 0 ? o.threads : sim::usableProcessors()});
+    for (std::int64_t t = 0; t < o.ticks;) {
+        const std::int64_t next =
+            o.every > 0 ? std::min(o.ticks, (t / o.every + 1) * o.every) : o.ticks;
+        engine.advance(next - t, nullptr, [&](std::int64_t done) { progress.update(t + done); });
+        t = next;
+        batch::writeSnapshot(stdout, o.format, batch::takeSnapshot(s, o.count));
         progress.update(t);
     }
     progress.finish();

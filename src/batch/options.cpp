@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "simulation/engine.h"
+
 namespace batch {
 
 namespace {
@@ -97,6 +99,8 @@ const std::vector<Option>& options() {
         whole("--every", 1, 1000000000, [](Options& o, std::int64_t v) { o.every = v; }),
         whole("--seed", 0, 4294967295,
               [](Options& o, std::int64_t v) { o.seed = static_cast<std::uint32_t>(v); }),
+        whole("--threads", 1, sim::onlineProcessors(),
+              [](Options& o, std::int64_t v) { o.threads = static_cast<int>(v); }),
         oneOf("--format", formats, [](Options& o, Format f) { o.format = f; }),
         file("--state", [](Options& o, std::string_view v) { o.statePath = v; }),
         file("--initial-state", [](Options& o, std::string_view v) { o.initialStatePath = v; }),
@@ -219,6 +223,9 @@ Options:
   --every K           a snapshot at tick 0 and every K ticks, 1 to 1000000000
                       (default: one snapshot, after the last tick)
   --seed S            seed of the random draws, 0 to 4294967295 (default: from the clock)
+  --threads T         threads that advance the asteroids, 1 to the number of online
+                      processors (default: one per processor the program may run on);
+                      the results are the same whatever T
   --format csv|json   form of the snapshots on standard output (default csv)
   --initial-state F   write the whole state to F right after the set-up
   --state F           write the whole state to F after the last tick

@@ -20,6 +20,7 @@ struct Options {
     std::int64_t ticks = 1734;  // about one revolution of Jupiter at the default mass
     std::int64_t every = 0;     // a snapshot every `every` ticks; 0: only after the last tick
     std::optional<std::uint32_t> seed;  // none: taken from the clock
+    int threads = 0;  // workers, 1..online processors; 0: one per processor the program may use
     Format format = Format::csv;
     std::string statePath;         // full state after the last tick, if not empty
     std::string initialStatePath;  // full state right after the set-up, if not empty

@@ -4,17 +4,14 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace batch {
 
 using namespace std::chrono_literals;
 
-Progress::Progress(std::int64_t total, int count)
+Progress::Progress(std::int64_t total)
     : total_(total),
-      // About 65536 asteroid-steps, a fraction of a millisecond, between two looks.
-      stride_(std::max<std::int64_t>(1, 65536 / std::max(count, 1))),
       enabled_(::isatty(STDERR_FILENO) == 1),
       start_(Clock::now()),
       next_(start_ + 1s) {}

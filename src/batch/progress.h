@@ -12,15 +12,16 @@ namespace batch {
 // redirected standard error gets nothing, so that logs hold only the seed line.
 class Progress {
   public:
-    // `total` ticks of `count` asteroids each; the clock starts now.
-    Progress(std::int64_t total, int count);
+    // `total` ticks; the clock starts now.
+    explicit Progress(std::int64_t total);
     ~Progress() { finish(); }
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    // After tick `done`. Cheap: the clock is read only every few tens of thousands of steps.
+    // `done` ticks of the total are done. Called from one thread only, a few times a second
+    // or at each snapshot: it reads the clock.
     void update(std::int64_t done) {
-        if (enabled_ && done % stride_ == 0) {
+        if (enabled_) {
             redraw(done);
         }
     }
@@ -31,7 +32,6 @@ class Progress {
     void redraw(std::int64_t done);
 
     std::int64_t total_;
-    std::int64_t stride_;  // ticks between two looks at the clock
     bool enabled_;
     bool shown_ = false;
     Clock::time_point start_;

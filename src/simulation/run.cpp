@@ -3,13 +3,13 @@
 #include "simulation/run.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <numbers>
 
 #include "platform/numtext.h"
 #include "platform/rounding.h"
 #include "simulation/random.h"
+#include "simulation/step.h"
 
 namespace sim {
 
@@ -67,14 +67,6 @@ void startRun(State& s, Controls& ui, std::uint32_t seed) {
     ui.enableTimer();
 }
 
-// 1 / d^3, or 0 where two bodies coincide exactly: a pull with no direction is left out
-// rather than letting an infinity or a NaN into the state.
-static inline double inverseCube(double d) {
-    const double d3 = d * d * d;
-    const double inv = 1.0 / d3;
-    return d3 > 0 ? inv : 0.0;
-}
-
 void mvtjup(State& s) {
     const double dx = s.xjup - s.xsun;
     const double dy = s.yjup - s.ysun;
@@ -101,75 +93,34 @@ void mvtjup(State& s) {
 
 namespace {
 
-// `fresh` where `mask` is all ones (an asteroid in play), `old` where it is zero (a lost one).
-// Written with bits rather than `live ? fresh : old` because GCC turns that form into masked
-// stores, which made the step up to 1.5 times slower here once the bodies move between calls;
-// this one is a blend and a plain store. Exact either way.
-inline double keepIf(std::uint64_t mask, double fresh, double old) {
-    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(fresh) & mask) |
-                                 (std::bit_cast<std::uint64_t>(old) & ~mask));
-}
-
-struct Attractors {
-    double xsun, ysun, msun;
-    double xjup, yjup, mjup;
-    double dt;
-};
-
-// The hot loop. It is written without branches (a lost asteroid's new values are computed and
-// thrown away by a select) so that the compiler can run it four asteroids at a time; the AVX2
-// clone is picked at load time where the processor has it. Without FMA contraction the clones
-// give bit-identical results.
+// The tick's sweep of every asteroid. The AVX2 clone is picked at load time where the
+// processor has it; without FMA contraction the clones give bit-identical results.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 [[gnu::target_clones("avx2", "default")]]
 #endif
-int stepAll(const Attractors a, int n, double* __restrict axsat, double* __restrict aysat,
-            double* __restrict vxsat, double* __restrict vysat, double* __restrict xsat,
-            double* __restrict ysat, double* __restrict rsat, std::uint8_t* __restrict stepped) {
+int stepAll(const Pullers b, const StepConstants c, int n, double* __restrict axsat,
+            double* __restrict aysat, double* __restrict vxsat, double* __restrict vysat,
+            double* __restrict xsat, double* __restrict ysat, double* __restrict rsat,
+            std::uint8_t* __restrict stepped) {
     // Which asteroids are in play, in a loop of its own: bytes in the same loop as the doubles
-    // make GCC take 32 asteroids at a time, which runs out of registers. The physics below
-    // reads the same rsat, untouched until then, so both loops agree.
+    // make GCC take 32 asteroids at a time, which runs out of registers. The step below reads
+    // the same rsat, untouched until then, so both loops agree.
     int lost = 0;
     for (int i = 1; i <= n; ++i) {
         const bool live = rsat[i] < lostDistance;
         stepped[i] = live;
         lost += live ? 0 : 1;
     }
-
     for (int i = 1; i <= n; ++i) {
-        const double x = xsat[i];
-        const double y = ysat[i];
-        const bool live = rsat[i] < lostDistance;
-
-        const double dx = a.xsun - x;
-        const double dy = a.ysun - y;
-        const double d = std::sqrt(dx * dx + dy * dy);
-        const double sunInv = inverseCube(d);
-        const double ax = a.msun * dx * sunInv;
-        const double ay = a.msun * dy * sunInv;
-
-        const double ex = a.xjup - x;
-        const double ey = a.yjup - y;
-        const double jupInv = inverseCube(std::sqrt(ex * ex + ey * ey));
-        const double jx = a.mjup * ex * jupInv;
-        const double jy = a.mjup * ey * jupInv;
-
-        const double vx = vxsat[i] + (ax + jx) * a.dt;
-        const double vy = vysat[i] + (ay + jy) * a.dt;
-
-        const double nx = x + vx * a.dt;
-        const double ny = y + vy * a.dt;
-
-        const std::uint64_t mask = live ? ~std::uint64_t{0} : 0;
-        axsat[i] = keepIf(mask, ax, axsat[i]);
-        aysat[i] = keepIf(mask, ay, aysat[i]);
-        vxsat[i] = keepIf(mask, vx, vxsat[i]);
-        vysat[i] = keepIf(mask, vy, vysat[i]);
-        xsat[i] = keepIf(mask, nx, x);
-        ysat[i] = keepIf(mask, ny, y);
-        // Taken before the asteroid's own displacement: one that crosses the limit is still
-        // advanced and placed, and found lost at the next tick.
-        rsat[i] = keepIf(mask, d, rsat[i]);
+        const Asteroid a =
+            stepAsteroid(b, c, {axsat[i], aysat[i], vxsat[i], vysat[i], xsat[i], ysat[i], rsat[i]});
+        axsat[i] = a.ax;
+        aysat[i] = a.ay;
+        vxsat[i] = a.vx;
+        vysat[i] = a.vy;
+        xsat[i] = a.x;
+        ysat[i] = a.y;
+        rsat[i] = a.r;
     }
     return lost;
 }
@@ -178,11 +129,8 @@ int stepAll(const Attractors a, int n, double* __restrict axsat, double* __restr
 
 int mvtsat(State& s, int n) {
     n = std::clamp(n, 0, s.capacity);
-    const Attractors a{s.xsun, s.ysun, static_cast<double>(s.msun),
-                       s.xjup, s.yjup, static_cast<double>(s.mjup),
-                       s.dt};
-    return stepAll(a, n, s.axsat.data(), s.aysat.data(), s.vxsat.data(), s.vysat.data(),
-                   s.xsat.data(), s.ysat.data(), s.rsat.data(), s.stepped.data());
+    return stepAll(pullers(s), stepConstants(s), n, s.axsat.data(), s.aysat.data(), s.vxsat.data(),
+                   s.vysat.data(), s.xsat.data(), s.ysat.data(), s.rsat.data(), s.stepped.data());
 }
 
 double revolutions(const State& s) {

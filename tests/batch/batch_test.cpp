@@ -10,7 +10,10 @@
 #include <map>
 #include <numbers>
 
+#include "batch/headless.h"
 #include "batch/run_batch.h"
+#include "simulation/run.h"
+#include "statistics/histogram.h"
 
 namespace batchtest {
 namespace {
@@ -151,6 +154,10 @@ TEST_F(Batch, BadInputIsRefusedWithStatus2AndALineThatSaysWhy) {
          {"--seed", "4294967296"},
          "--seed accepts a whole number from 0 to 4294967295"},
         {"seed negative", {"--seed", "-1"}, "--seed accepts"},
+        {"no thread", {"--threads", "0"}, "--threads accepts a whole number from 1 to "},
+        {"threads above the processors",
+         {"--threads", std::to_string(sysconf(_SC_NPROCESSORS_ONLN) + 1)},
+         "--threads accepts"},
         {"format unknown", {"--format", "xml"}, "--format accepts csv or json"},
         {"format missing", {"--format"}, "--format needs a value: csv or json"},
         {"rmin above rmax",
@@ -217,6 +224,8 @@ TEST_F(Batch, EveryBoundOfTheRangesIsAccepted) {
         {"--seed", "0"},
         {"--seed", "4294967295"},
         {"--every", "1000000000"},
+        {"--threads", "1"},
+        {"--threads", std::to_string(sysconf(_SC_NPROCESSORS_ONLN))},
         {"--ticks", "0"},
         {"--format", "json"},
         {"--format", "csv"},
@@ -250,11 +259,12 @@ TEST_F(Batch, HelpNamesEveryOptionOnStandardOutput) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* option :
-         {"--mass", "--rmin", "--rmax", "--count", "--ticks", "--every", "--seed", "--format",
-          "--state", "--initial-state", "-h, --help", "--version", "--mass=800", "--state --x"}) {
+         {"--mass", "--rmin", "--rmax", "--count", "--ticks", "--every", "--seed", "--threads",
+          "--format", "--state", "--initial-state", "-h, --help", "--version", "--mass=800",
+          "--state --x"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
-    EXPECT_EQ(valuedOptions(r.out).size(), 10u) << "the listing's layout is not what it was";
+    EXPECT_EQ(valuedOptions(r.out).size(), 11u) << "the listing's layout is not what it was";
 
     const Result h = run({"-h", "--bogus"});
     EXPECT_EQ(h.status, 0);
@@ -287,6 +297,7 @@ TEST_F(Batch, AJoinedValueIsTheValueThatFollows) {
         {"--ticks", "30"},
         {"--every", "10"},
         {"--seed", "11"},
+        {"--threads", "1"},
         {"--format", "json"},
         {"--state", "{dir}/s=1.csv"},  // the value may hold "=" itself
         {"--initial-state", "{dir}/i.csv"},
@@ -322,6 +333,9 @@ TEST_F(Batch, AJoinedValueIsTheValueThatFollows) {
         EXPECT_EQ(joined.result.status, 0) << joined.result.err;
         EXPECT_EQ(joined.result.out, spaced.result.out);
         EXPECT_EQ(joined.files, spaced.files);
+        if (name == "--threads") {
+            continue;  // changes nothing to the results, by design
+        }
         EXPECT_TRUE(spaced.result.out != without.result.out || spaced.files != without.files)
             << "the value changes nothing: the row shows nothing";
     }
@@ -451,6 +465,80 @@ TEST_F(Batch, BinsAndAsteroidsLeftAgreeWithTheStateFile) {
     ASSERT_LT(within(s61), within(s60)) << "nobody crosses in tick 61: the case shows nothing";
     ASSERT_LT(within(s60), 100) << "nobody lost before: the case shows nothing";
     EXPECT_EQ(row.at(2), std::to_string(within(s60)));
+}
+
+// However many threads share the work, the run is the window's tick-by-tick run to the bit:
+// the snapshots and both state files, with asteroids lost on the way and --every off the end.
+TEST_F(Batch, EveryThreadCountGivesTheWindowsRunByteForByte) {
+    constexpr int count = 2000, ticks = 20000, every = 3001;
+    sim::State s(count);
+    batch::HeadlessControls ui(150, 250, 1000, count);
+    sim::startRun(s, ui, 8);
+    std::vector<std::vector<std::string>> expected;  // tick, left and the bins of each row
+    auto snapshot = [&](int left) {
+        std::vector<std::string> row{std::to_string(s.nbtick), std::to_string(left)};
+        const stats::Histo bins = stats::countDistances(s, count);
+        for (int k = 1; k <= stats::binCount; ++k) {
+            row.push_back(std::to_string(bins[k]));
+        }
+        expected.push_back(row);
+    };
+    snapshot(count);
+    for (int t = 1; t <= ticks; ++t) {
+        sim::tick(s, ui);
+        if (t % every == 0 || t == ticks) {
+            snapshot(static_cast<int>(std::count(s.stepped.begin() + 1, s.stepped.end(), 1)));
+        }
+    }
+    ASSERT_LT(std::stoi(expected.back()[1]), count) << "nobody lost: the case shows nothing";
+
+    // A machine with fewer processors refuses the larger counts; the engine's own tests cut
+    // the work in every way on any machine.
+    const int online = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    std::string first, firstState, firstInitial;
+    for (const int threads : {1, 2, 3, 7}) {
+        if (threads > online) {
+            continue;
+        }
+        SCOPED_TRACE("--threads " + std::to_string(threads));
+        const Result r = run({"--mass",          "1000",
+                              "--rmin",          "150",
+                              "--rmax",          "250",
+                              "--count",         std::to_string(count),
+                              "--ticks",         std::to_string(ticks),
+                              "--every",         std::to_string(every),
+                              "--seed",          "8",
+                              "--threads",       std::to_string(threads),
+                              "--state",         "{dir}/s.csv",
+                              "--initial-state", "{dir}/i.csv"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string state = readFile(work / "s.csv"), initial = readFile(work / "i.csv");
+        if (threads == 1) {
+            first = r.out;
+            firstState = state;
+            firstInitial = initial;
+            std::vector<std::vector<std::string>> got;
+            for (auto row : csvRows(r.out)) {
+                row.erase(row.begin() + 1);  // the revolutions follow from the tick alone
+                got.push_back(row);
+            }
+            EXPECT_EQ(got, expected);
+            const auto rows = readState(state);
+            ASSERT_EQ(rows.size(), count + 2u);
+            EXPECT_TRUE(rows[0].x == s.xsun && rows[0].y == s.ysun && rows[1].x == s.xjup &&
+                        rows[1].vy == s.vyjup);
+            for (int i = 1; i <= count; ++i) {
+                const StateRow& a = rows[i + 1];
+                ASSERT_TRUE(a.x == s.xsat[i] && a.y == s.ysat[i] && a.vx == s.vxsat[i] &&
+                            a.vy == s.vysat[i] && a.r == s.rsat[i])
+                    << "asteroid " << i;
+            }
+        } else {
+            EXPECT_EQ(r.out, first);
+            EXPECT_EQ(state, firstState);
+            EXPECT_EQ(initial, firstInitial);
+        }
+    }
 }
 
 TEST_F(Batch, AsteroidsLeftNeverGrow) {

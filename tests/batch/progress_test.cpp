@@ -102,12 +102,13 @@ TEST_F(LongRun, AShortRunOnATerminalShowsOnlyTheSeed) {
 
 // Long enough to show progress on a terminal, but standard error is a file.
 TEST_F(LongRun, NoProgressWhenStandardErrorIsNotATerminal) {
-    const auto start = Clock::now();
-    const pid_t pid = spawnBatch({"--count", "1000000", "--ticks", "500", "--seed", "6"},
+    const pid_t pid = spawnBatch({"--count", "1000000", "--ticks", "1000000000", "--seed", "6"},
                                  root / "stdout", root / "stderr");
-    EXPECT_EQ(waitFor(pid), 0);
-    const auto took = Clock::now() - start;
-    ASSERT_GT(took, 1500ms) << "the run was too short to have shown progress; make it longer";
+    ASSERT_GT(pid, 0);
+    // Progress would show after about a second.
+    std::this_thread::sleep_for(2500ms);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitFor(pid), 128 + SIGTERM);
     EXPECT_EQ(readFile(root / "stderr"), "seed 6\n");
 }
 

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The blocked sweep and its pool of workers.
+#include "simulation/engine.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "simulation/run.h"
+
+namespace sim {
+
+using namespace std::chrono_literals;
+static constexpr auto reportEvery = 200ms;
+// Asteroid-steps in a block below which the calling thread does it alone.
+static constexpr std::int64_t inlineSteps = 1 << 14;
+
+int usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return onlineProcessors();
+}
+
+int onlineProcessors() {
+    return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+namespace {
+
+struct Arrays {
+    double *ax, *ay, *vx, *vy, *x, *y, *r;
+};
+
+// Asteroids lo..hi-1 through `len` ticks, one whole tick over the chunk after another,
+// exactly as the tick's sweep does it for all of them.
+template <bool sum>
+[[gnu::always_inline]] inline void sweepChunk(const Pullers* __restrict pullers, int len,
+                                              const StepConstants c, int lo, int hi,
+                                              double* __restrict ax, double* __restrict ay,
+                                              double* __restrict vx, double* __restrict vy,
+                                              double* __restrict x, double* __restrict y,
+                                              double* __restrict r, double* __restrict rsatSum) {
+    for (int t = 0; t < len; ++t) {
+        const Pullers b = pullers[t];
+        for (int i = lo; i < hi; ++i) {
+            const Asteroid a = stepAsteroid(b, c, {ax[i], ay[i], vx[i], vy[i], x[i], y[i], r[i]});
+            ax[i] = a.ax;
+            ay[i] = a.ay;
+            vx[i] = a.vx;
+            vy[i] = a.vy;
+            x[i] = a.x;
+            y[i] = a.y;
+            r[i] = a.r;
+            if constexpr (sum) {
+                rsatSum[i] += a.r;
+            }
+        }
+    }
+}
+
+template <bool sum>
+[[gnu::always_inline]] inline void sweepBlock(const Pullers* pullers, int len,
+                                              const StepConstants c, int lo, int hi, Arrays a,
+                                              std::uint8_t* __restrict stepped, double* rsatSum) {
+    sweepChunk<sum>(pullers, len - 1, c, lo, hi, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r, rsatSum);
+    // The tick's sweep marks which asteroids its step advanced. Only the block's last tick can
+    // be seen from outside, and a loss is final, so one pass before that tick will do.
+    for (int i = lo; i < hi; ++i) {
+        stepped[i] = a.r[i] < lostDistance;
+    }
+    sweepChunk<sum>(pullers + len - 1, 1, c, lo, hi, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r,
+                    rsatSum);
+}
+
+// The clones are picked at load time; without FMA contraction they give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx512f", "avx2", "default")]]
+#endif
+void advanceChunk(const Pullers* pullers, int len, const StepConstants c, int lo, int hi,
+                  Arrays a, std::uint8_t* stepped, double* rsatSum) {
+    if (rsatSum != nullptr) {
+        sweepBlock<true>(pullers, len, c, lo, hi, a, stepped, rsatSum);
+    } else {
+        sweepBlock<false>(pullers, len, c, lo, hi, a, stepped, nullptr);
+    }
+}
+
+}  // namespace
+
+Engine::Engine(State& s, int n, EngineLayout layout)
+    : s_(s),
+      n_(std::clamp(n, 0, s.capacity)),
+      layout_{std::max(1, layout.threads), std::max(1, layout.chunk), std::max(1, layout.block)},
+      chunks_((n_ + layout_.chunk - 1) / layout_.chunk) {
+    workers_.reserve(layout_.threads);
+    for (int k = 0; k < layout_.threads; ++k) {
+        workers_.emplace_back([this](std::stop_token stop) { work(stop); });
+    }
+}
+
+Engine::~Engine() {
+    {
+        const std::lock_guard lock(mutex_);
+        for (auto& w : workers_) {
+            w.request_stop();
+        }
+    }
+    wake_.notify_all();
+    // The jthreads join as workers_ goes.
+}
+
+void Engine::advance(std::int64_t ticks, double* rsatSum,
+                     const std::function<void(std::int64_t)>& progress) {
+    nextReport_ = Clock::now() + reportEvery;
+    for (std::int64_t done = 0; done < ticks;) {
+        const int len = static_cast<int>(std::min<std::int64_t>(ticks - done, layout_.block));
+        runBlock(len, rsatSum, progress, done);
+        done += len;
+    }
+}
+
+void Engine::runBlock(int ticks, double* rsatSum, const std::function<void(std::int64_t)>& progress,
+                      std::int64_t doneBefore) {
+    // The Sun and Jupiter feel no asteroid: their whole block can be stepped first.
+    pullers_.resize(static_cast<std::size_t>(ticks));
+    for (int t = 0; t < ticks; ++t) {
+        mvtjup(s_);
+        pullers_[t] = pullers(s_);
+    }
+    s_.nbtick += ticks;
+
+    // Waking the workers costs tens of microseconds: a small block is quicker done here.
+    if (chunks_ == 1 || static_cast<std::int64_t>(ticks) * n_ < inlineSteps) {
+        const StepConstants c = stepConstants(s_);
+        for (int k = 0; k < chunks_; ++k) {
+            runChunk(k, ticks, c, rsatSum);
+        }
+        return;
+    }
+
+    std::unique_lock lock(mutex_);
+    block_ = {ticks, rsatSum};
+    nextChunk_ = 0;
+    finishedChunks_ = 0;
+    ++generation_;
+    wake_.notify_all();
+    while (!done_.wait_until(lock, nextReport_, [this] { return finishedChunks_ == chunks_; })) {
+        nextReport_ = Clock::now() + reportEvery;
+        if (progress) {
+            const std::int64_t estimate =
+                doneBefore + static_cast<std::int64_t>(ticks) * finishedChunks_ / chunks_;
+            lock.unlock();
+            progress(estimate);
+            lock.lock();
+        }
+    }
+}
+
+void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum) {
+    const int lo = 1 + k * layout_.chunk;
+    const int hi = std::min(n_, lo + layout_.chunk - 1) + 1;
+    const Arrays a{s_.axsat.data(), s_.aysat.data(), s_.vxsat.data(), s_.vysat.data(),
+                   s_.xsat.data(),  s_.ysat.data(),  s_.rsat.data()};
+    advanceChunk(pullers_.data(), ticks, c, lo, hi, a, s_.stepped.data(), rsatSum);
+}
+
+void Engine::work(std::stop_token stop) {
+    std::uint64_t seen = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stop.stop_requested() || generation_ != seen; });
+        if (stop.stop_requested()) {
+            return;
+        }
+        seen = generation_;
+        const Block block = block_;
+        const StepConstants c = stepConstants(s_);
+        while (nextChunk_ < chunks_) {
+            const int k = nextChunk_++;
+            lock.unlock();
+            runChunk(k, block.ticks, c, block.rsatSum);
+            lock.lock();
+            if (++finishedChunks_ == chunks_) {
+                done_.notify_one();
+            }
+        }
+    }
+}
+
+}  // namespace sim

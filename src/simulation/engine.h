@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The batch program's way through many ticks: every core, and each asteroid kept in the cache
+// for many ticks at a time. Gives the same state, to the bit, as that many calls of tick.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "simulation/state.h"
+#include "simulation/step.h"
+
+namespace sim {
+
+// How the work is cut up. None of it changes the results.
+struct EngineLayout {
+    int threads = 1;   // workers, 1 or more
+    int chunk = 512;   // asteroids a worker takes through a block at a time: 7 arrays fit in L1
+    int block = 2048;  // most ticks whose Sun and Jupiter are computed ahead
+};
+
+// The processors this process may run on (all online ones unless it is pinned), at least 1.
+int usableProcessors();
+// The processors online, at least 1.
+int onlineProcessors();
+
+class Engine {
+  public:
+    // For asteroids 1..n of `s`, which the engine reads and writes only inside advance().
+    Engine(State& s, int n, EngineLayout layout);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Runs `ticks` ticks. Afterwards the Sun, Jupiter, the asteroids, nbtick and `stepped` are
+    // as `ticks` calls of tick would leave them. Asteroids are massless, so the Sun and Jupiter
+    // are stepped first for a block of ticks, then each chunk of asteroids goes through the
+    // whole block while it is in the cache.
+    //
+    // If `rsatSum` is given, rsatSum[i] gains asteroid i's rsat after each of these ticks; a
+    // caller that wants a sum over a window of ticks splits its calls at the window's start.
+    // `progress`, if given, is called on the calling thread every few tenths of a second with
+    // the ticks done so far in this call (an estimate inside a block).
+    void advance(std::int64_t ticks, double* rsatSum = nullptr,
+                 const std::function<void(std::int64_t)>& progress = {});
+
+  private:
+    struct Block {
+        int ticks = 0;
+        double* rsatSum = nullptr;
+    };
+    void runBlock(int ticks, double* rsatSum, const std::function<void(std::int64_t)>& progress,
+                  std::int64_t doneBefore);
+    void runChunk(int k, int ticks, const StepConstants& c, double* rsatSum);
+    void work(std::stop_token stop);
+    using Clock = std::chrono::steady_clock;
+
+    State& s_;
+    int n_;
+    EngineLayout layout_;
+    int chunks_;                    // pieces of 1..n of layout_.chunk asteroids
+    std::vector<Pullers> pullers_;  // the Sun and Jupiter after each tick of the block
+
+    std::mutex mutex_;
+    std::condition_variable wake_;  // a new block for the workers, or the end
+    std::condition_variable done_;  // a chunk finished, for the caller
+    std::uint64_t generation_ = 0;  // blocks handed out so far
+    Block block_;
+    int nextChunk_ = 0;  // next chunk to take in this block
+    int finishedChunks_ = 0;
+    Clock::time_point nextReport_;  // of progress to the caller
+    std::vector<std::jthread> workers_;
+};
+
+}  // namespace sim

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The blocked, threaded sweep against the window's tick, bit for bit, however the work is cut.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "simulation/engine.h"
+#include "simulation/fake_controls.h"
+#include "simulation/run.h"
+
+namespace {
+
+using simtest::FakeControls;
+
+constexpr int runTicks = 20000;
+
+// Jupiter at its heaviest beside a zone that reaches it: asteroids are lost during the run.
+FakeControls lossyBars() {
+    FakeControls ui;
+    ui.bars[sim::Bar::massejup] = 1000;
+    ui.bars[sim::Bar::trakmin] = 150;
+    ui.bars[sim::Bar::trakmax] = 250;
+    ui.bars[sim::Bar::nbastero] = 300;
+    ui.shown = false;
+    return ui;
+}
+
+sim::State setUp() {
+    FakeControls ui = lossyBars();
+    sim::State s;
+    sim::startRun(s, ui, 31);
+    return s;
+}
+
+// The window's way: one tick after another, and the running sum of every rsat they leave.
+struct Reference {
+    sim::State s = setUp();
+    std::vector<double> rsatSum = std::vector<double>(s.capacity + 1);
+    Reference() {
+        FakeControls ui = lossyBars();
+        for (int t = 0; t < runTicks; ++t) {
+            sim::tick(s, ui);
+            for (int i = 1; i <= s.capacity; ++i) {
+                rsatSum[i] += s.rsat[i];
+            }
+        }
+    }
+};
+
+const Reference& reference() {
+    static const Reference r;
+    return r;
+}
+
+template <class T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+void expectSameState(const sim::State& a, const sim::State& b) {
+    const double ja[] = {a.xjup, a.yjup,  a.vxjup, a.vyjup,  a.xsun,
+                         a.ysun, a.vxsun, a.vysun, a.sinjup, a.cosjup};
+    const double jb[] = {b.xjup, b.yjup,  b.vxjup, b.vyjup,  b.xsun,
+                         b.ysun, b.vxsun, b.vysun, b.sinjup, b.cosjup};
+    EXPECT_EQ(std::memcmp(ja, jb, sizeof ja), 0) << "the Sun and Jupiter";
+    EXPECT_EQ(a.nbtick, b.nbtick);
+    EXPECT_TRUE(sameBytes(a.xsat, b.xsat));
+    EXPECT_TRUE(sameBytes(a.ysat, b.ysat));
+    EXPECT_TRUE(sameBytes(a.vxsat, b.vxsat));
+    EXPECT_TRUE(sameBytes(a.vysat, b.vysat));
+    EXPECT_TRUE(sameBytes(a.axsat, b.axsat));
+    EXPECT_TRUE(sameBytes(a.aysat, b.aysat));
+    EXPECT_TRUE(sameBytes(a.rsat, b.rsat));
+    EXPECT_TRUE(sameBytes(a.stepped, b.stepped)) << "asteroids in play at the last tick";
+}
+
+TEST(EngineReference, LosesAsteroidsDuringTheRun) {
+    const sim::State& s = reference().s;
+    const auto lost = std::count_if(s.rsat.begin() + 1, s.rsat.end(),
+                                    [](double r) { return r >= sim::lostDistance; });
+    // Otherwise the comparisons below would not cover the loss rule.
+    EXPECT_GT(lost, 0);
+    EXPECT_LT(lost, s.capacity);
+}
+
+struct LayoutCase {
+    const char* name;
+    sim::EngineLayout layout;
+    int piece;  // ticks per call of advance, as a run between snapshots
+};
+
+class EngineLayouts : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(EngineLayouts, GiveTheTicksStateToTheBit) {
+    sim::State s = setUp();
+    sim::Engine engine(s, s.capacity, GetParam().layout);
+    for (int done = 0; done < runTicks; done += GetParam().piece) {
+        engine.advance(std::min(GetParam().piece, runTicks - done));
+    }
+    expectSameState(s, reference().s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, EngineLayouts,
+    testing::Values(LayoutCase{"one_thread_default", {1, 512, 2048}, runTicks},
+                    LayoutCase{"two_threads_chunk_of_one", {2, 1, 64}, runTicks},
+                    LayoutCase{"three_threads_block_past_the_run", {3, 64, 50000}, runTicks},
+                    LayoutCase{"seven_threads_uneven", {7, 37, 333}, 1999},
+                    LayoutCase{"more_threads_than_chunks", {7, 128, 2048}, runTicks},
+                    LayoutCase{"block_of_one_tick", {4, 100, 1}, 7},
+                    LayoutCase{"pieces_shorter_than_blocks", {2, 256, 4096}, 1013}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+TEST(Engine, SumsTheDistancesOfTheTicksItIsGivenThemFor) {
+    sim::State s = setUp();
+    std::vector<double> sum(s.capacity + 1);
+    sim::Engine engine(s, s.capacity, {3, 50, 700});
+    engine.advance(12345, sum.data());
+    engine.advance(runTicks - 12345, sum.data());
+    expectSameState(s, reference().s);
+    EXPECT_TRUE(sameBytes(sum, reference().rsatSum));
+
+    // Only the ticks of the calls that ask for it count.
+    sim::State t = setUp();
+    std::vector<double> late(t.capacity + 1);
+    sim::Engine other(t, t.capacity, {2, 64, 512});
+    other.advance(runTicks - 1);
+    other.advance(1, late.data());
+    std::vector<double> last(t.capacity + 1);
+    std::copy(reference().s.rsat.begin() + 1, reference().s.rsat.end(), last.begin() + 1);
+    EXPECT_TRUE(sameBytes(late, last));
+}
+
+TEST(Engine, AsteroidsPastTheCountAreLeftAlone) {
+    sim::State s = setUp();
+    const sim::State before = s;
+    sim::Engine engine(s, 100, {2, 16, 100});
+    engine.advance(300);
+    EXPECT_EQ(s.nbtick, 300);
+    EXPECT_NE(s.xsat[100], before.xsat[100]);
+    EXPECT_TRUE(std::equal(s.xsat.begin() + 101, s.xsat.end(), before.xsat.begin() + 101));
+    EXPECT_TRUE(std::equal(s.rsat.begin() + 101, s.rsat.end(), before.rsat.begin() + 101));
+}
+
+TEST(Engine, ReportsProgressOnTheCallingThread) {
+    sim::State s = setUp();
+    // 3 10^8 asteroid-steps on one worker: long enough for a few reports.
+    sim::Engine engine(s, s.capacity, {1, 64, 100000});
+    const auto caller = std::this_thread::get_id();
+    std::vector<std::int64_t> seen;
+    bool elsewhere = false;
+    engine.advance(1000000, nullptr, [&](std::int64_t done) {
+        elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        seen.push_back(done);
+    });
+    ASSERT_FALSE(seen.empty());
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(),
+                            [](std::int64_t d) { return d >= 0 && d <= 1000000; }));
+}
+
+}  // namespace
