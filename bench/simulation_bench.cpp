@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Speed of the simulation: the asteroid step per asteroid, and one whole tick as the window and
-// the batch program run it. Run a Release build with repetitions, e.g.
-//   asteroides_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+// Speed of the simulation: the batch program's blocked sweep per asteroid-step for several
+// sizes and thread counts, the floor set by the divide and square-root units, and the
+// window's tick. bench/run_scaling.sh runs the figures of the speed targets, pinned, with
+// repetitions; by hand, e.g.
+//   asteroides_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "batch/headless.h"
+#include "simulation/engine.h"
 #include "simulation/run.h"
 #include "simulation/state.h"
 
@@ -17,16 +20,122 @@ double bytes(const std::vector<T>& v) {
     return static_cast<double>(v.capacity() * sizeof(T));
 }
 
-// A default run of n asteroids just after START, in a state with room for exactly n.
+// A run of n asteroids just after START, in a state with room for exactly n, as the batch
+// program makes it with its default options.
 struct Run {
     explicit Run(int n) : s(n), ui(10, 200, 500, n) { sim::startRun(s, ui, 12345); }
     sim::State s;
     batch::HeadlessControls ui;
 };
 
-// One asteroid-step is the whole of mvtsat's work for one asteroid: two pulls, the velocity,
-// the position and the distance. The Sun and Jupiter stay put between iterations, which
-// changes nothing to the cost: lost or not, every asteroid is computed.
+void perStep(benchmark::State& bs, double stepsPerIteration) {
+    bs.counters["per_step"] =
+        benchmark::Counter(stepsPerIteration, benchmark::Counter::kIsIterationInvariantRate |
+                                                  benchmark::Counter::kInvert);
+}
+
+// What the batch program runs between two snapshots: the engine with its default layout and
+// T workers, over one default run that goes on from iteration to iteration (so the Sun and
+// Jupiter move and asteroids are lost as in the program). 512 ticks an iteration: enough for
+// the sweep of the arrays at each block's start to cost nothing, short enough to repeat.
+void blocked(benchmark::State& bs) {
+    const int n = static_cast<int>(bs.range(0));
+    const int threads = static_cast<int>(bs.range(1));
+    constexpr int ticks = 512;
+    Run run(n);
+    sim::Engine engine(run.s, n, {.threads = threads});
+    for (auto _ : bs) {
+        engine.advance(ticks);
+        benchmark::ClobberMemory();
+    }
+    perStep(bs, static_cast<double>(n) * ticks);
+    int left = 0;
+    for (int i = 1; i <= n; ++i) {
+        left += run.s.rsat[i] < sim::lostDistance ? 1 : 0;
+    }
+    bs.counters["left"] = left;
+}
+
+void blockedCases(benchmark::internal::Benchmark* b) {
+    for (int n : {10000, 100000, 1000000}) {
+        b->Args({n, 1});
+    }
+    const int all = sim::usableProcessors();
+    for (int t : {2, 4, 8}) {
+        if (t < all) {
+            b->Args({1000000, t});
+        }
+    }
+    b->Args({1000000, all});
+}
+BENCHMARK(blocked)
+    ->Apply(blockedCases)
+    ->ArgNames({"n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The floor of one asteroid-step on one core: its two square roots and two divisions, here as
+// independent vsqrtpd and vdivpd on distinct registers, so that only the units' throughput
+// counts. One round is four of each on whole vectors: the work of two asteroids per lane.
+constexpr int floorRounds = 1024;
+
+[[gnu::target("avx2")]] void divSqrtRounds256() {
+    using V = double __attribute__((vector_size(32)));
+    const V a = {12345.678, 12345.678, 12345.678, 12345.678}, b = {1, 1, 1, 1};
+    V r0, r1, r2, r3, q0, q1, q2, q3;
+    for (int k = 0; k < floorRounds; ++k) {
+        asm volatile(
+            "vsqrtpd %[a], %[r0]\n\tvdivpd %[a], %[b], %[q0]\n\t"
+            "vsqrtpd %[a], %[r1]\n\tvdivpd %[a], %[b], %[q1]\n\t"
+            "vsqrtpd %[a], %[r2]\n\tvdivpd %[a], %[b], %[q2]\n\t"
+            "vsqrtpd %[a], %[r3]\n\tvdivpd %[a], %[b], %[q3]"
+            : [r0] "=&x"(r0), [r1] "=&x"(r1), [r2] "=&x"(r2), [r3] "=&x"(r3), [q0] "=&x"(q0),
+              [q1] "=&x"(q1), [q2] "=&x"(q2), [q3] "=&x"(q3)
+            : [a] "x"(a), [b] "x"(b));
+    }
+}
+
+[[gnu::target("avx512f")]] void divSqrtRounds512() {
+    using V = double __attribute__((vector_size(64)));
+    const V a = {12345.678, 12345.678, 12345.678, 12345.678,
+                 12345.678, 12345.678, 12345.678, 12345.678};
+    const V b = {1, 1, 1, 1, 1, 1, 1, 1};
+    V r0, r1, r2, r3, q0, q1, q2, q3;
+    for (int k = 0; k < floorRounds; ++k) {
+        asm volatile(
+            "vsqrtpd %[a], %[r0]\n\tvdivpd %[a], %[b], %[q0]\n\t"
+            "vsqrtpd %[a], %[r1]\n\tvdivpd %[a], %[b], %[q1]\n\t"
+            "vsqrtpd %[a], %[r2]\n\tvdivpd %[a], %[b], %[q2]\n\t"
+            "vsqrtpd %[a], %[r3]\n\tvdivpd %[a], %[b], %[q3]"
+            : [r0] "=&v"(r0), [r1] "=&v"(r1), [r2] "=&v"(r2), [r3] "=&v"(r3), [q0] "=&v"(q0),
+              [q1] "=&v"(q1), [q2] "=&v"(q2), [q3] "=&v"(q3)
+            : [a] "v"(a), [b] "v"(b));
+    }
+}
+
+template <int lanes>
+void divSqrtFloor(benchmark::State& bs) {
+    if (!__builtin_cpu_supports(lanes == 8 ? "avx512f" : "avx2")) {
+        bs.SkipWithError("the processor lacks these vectors");
+        return;
+    }
+    for (auto _ : bs) {
+        if constexpr (lanes == 8) {
+            divSqrtRounds512();
+        } else {
+            divSqrtRounds256();
+        }
+    }
+    perStep(bs, static_cast<double>(floorRounds) * 2 * lanes);
+}
+BENCHMARK(divSqrtFloor<4>)->Name("divSqrtFloor/256bit");
+BENCHMARK(divSqrtFloor<8>)->Name("divSqrtFloor/512bit");
+#endif
+
+// The window's sweep of the asteroids within one tick, as mvtsat runs it. The Sun and Jupiter
+// stay put between iterations, which changes nothing to the cost: lost or not, every asteroid
+// is computed.
 void asteroidStep(benchmark::State& bs) {
     const int n = static_cast<int>(bs.range(0));
     Run run(n);
@@ -36,9 +145,7 @@ void asteroidStep(benchmark::State& bs) {
         benchmark::ClobberMemory();
     }
     bs.SetItemsProcessed(bs.iterations() * n);
-    // Time per asteroid-step, the figure the speed target is set in.
-    bs.counters["per_step"] = benchmark::Counter(
-        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    perStep(bs, n);
     const sim::State& s = run.s;
     bs.counters["state_MB"] =
         (sizeof s + bytes(s.axsat) + bytes(s.aysat) + bytes(s.vxsat) + bytes(s.vysat) +
