@@ -18,6 +18,7 @@ test_packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-apps imagemagick openbox libxml2-utils tidy desktop-file-utils
     appstream lintian dpkg-dev fakeroot file
+    libpng-dev poppler-utils
 )
 
 packages=("${run_packages[@]}")

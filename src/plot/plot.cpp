@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -31,7 +32,7 @@ enum Ink { paper = 0, black = 1, markRed = 2, barFill = 3, barEdge = 4, grid = 5
 constexpr std::array<std::array<int, 3>, inkCount> inks{{
     {255, 255, 255},  // paper
     {0, 0, 0},        // axes and text
-    {230, 0, 0},      // resonance marks: a red that the heat map's colours never reach
+    markColour,       // resonance marks
     {110, 150, 200},  // histogram bars
     {40, 60, 100},    // their outlines
     {190, 190, 190},  // grid
@@ -52,6 +53,8 @@ constexpr std::array<std::array<double, 4>, 6> heatAnchors{{
 // The heat map draws at most this many columns: more snapshots are averaged in groups, so that
 // a long run does not make a vector file of millions of cells.
 constexpr std::size_t maxColumns = 600;
+// Shades of colour map 1.
+constexpr int colourShades = 256;
 
 // Regions of the page, in normalised device coordinates.
 struct Box {
@@ -73,17 +76,51 @@ const char* driverFor(PlotFormat f) {
     return "";
 }
 
+// PLplot's fatal errors end the program unless its handler never returns; the one met before
+// a picture is begun, no drivers at all, is brought back here.
+std::jmp_buf noDrivers;
+[[noreturn]] int backFromFatal(const char*) {
+    std::longjmp(noDrivers, 1);
+}
+
+const char* endingOf(PlotFormat f) {
+    switch (f) {
+        case PlotFormat::svg:
+            return ".svg";
+        case PlotFormat::png:
+            return ".png";
+        case PlotFormat::pdf:
+            return ".pdf";
+    }
+    return "";
+}
+
+// Where Debian ships the driver, for the message that it is missing.
+const char* packageOf(PlotFormat f) {
+    return f == PlotFormat::svg ? "libplplot17" : "plplot-driver-cairo";
+}
+
 bool driverInstalled(const char* name) {
     // PLplot finds its drivers at run time; it lists those it found.
     constexpr int capacity = 128;
     std::array<const char*, capacity> menus{};
     std::array<const char*, capacity> names{};
-    int n = capacity;
     const char** menuList = menus.data();
     const char** nameList = names.data();
-    plgDevs(&menuList, &nameList, &n);
-    return std::any_of(names.begin(), names.begin() + n,
-                       [name](const char* d) { return d && std::strcmp(d, name) == 0; });
+    int n = capacity;
+    volatile bool found = false;  // kept in memory across the jump
+    plsexit(backFromFatal);
+    // Only C frames lie between here and the handler, so the jump skips no destructor.
+    if (setjmp(noDrivers) == 0) {
+        plgDevs(&menuList, &nameList, &n);
+        for (int i = 0; i < n; ++i)
+            if (names[i] && std::strcmp(names[i], name) == 0)
+                found = true;
+    }
+    plsexit(nullptr);
+    // Lets PLplot forget the list, so that the next look sees the drivers as they are then.
+    plend();
+    return found;
 }
 
 // PLplot reads "#" as the start of an escape sequence: a literal one is doubled.
@@ -178,15 +215,31 @@ bool inRange(double r, double low, double high) {
     return r >= low && r <= high;
 }
 
+// A count's place on the colour map, to one of its shades.
+double colourLevel(double count, double maxCount) {
+    return std::nearbyint(count / maxCount * (colourShades - 1)) / (colourShades - 1);
+}
+
 void drawHeatMap(const PlotSeries& s, const std::vector<Column>& columns, double maxCount) {
     const double low = s.binLow;
     const double high = s.binLow + s.binWidth * s.binCount;
     setPanel(heatBox, columns.front().t0, columns.back().t1, low, high);
-    for (const Column& c : columns)
-        for (int b = 0; b < s.binCount; ++b) {
-            plcol1(c.counts[b] / maxCount);
-            fillRect(c.t0, c.t1, low + b * s.binWidth, low + (b + 1) * s.binWidth);
+    // Neighbouring cells of one colour are drawn as one rectangle: a slowly changing run then
+    // makes a small vector file.
+    for (int b = 0; b < s.binCount; ++b) {
+        const double y0 = low + b * s.binWidth;
+        const double y1 = y0 + s.binWidth;
+        std::size_t first = 0;
+        while (first < columns.size()) {
+            const double level = colourLevel(columns[first].counts[b], maxCount);
+            std::size_t last = first + 1;
+            while (last < columns.size() && colourLevel(columns[last].counts[b], maxCount) == level)
+                ++last;
+            plcol1(level);
+            fillRect(columns[first].t0, columns[last - 1].t1, y0, y1);
+            first = last;
         }
+    }
 
     // The marks across the whole time, labelled at the right inside the frame; close ones are
     // labelled at alternate places so that their labels do not overlap.
@@ -309,7 +362,7 @@ void setColours() {
         g[i] = heatAnchors[i][2];
         b[i] = heatAnchors[i][3];
     }
-    plscmap1n(256);
+    plscmap1n(colourShades);
     plscmap1l(1, static_cast<PLINT>(pos.size()), pos.data(), r.data(), g.data(), b.data(), nullptr);
 }
 
@@ -342,6 +395,17 @@ std::optional<PlotFormat> plotFormatOf(std::string_view path) {
     return std::nullopt;
 }
 
+std::string plotProblem(std::string_view path) {
+    const std::optional<PlotFormat> format = plotFormatOf(path);
+    if (!format)
+        return "a picture's name must end in " + std::string(plotEndings);
+    const char* driver = driverFor(*format);
+    if (!driverInstalled(driver))
+        return std::string("PLplot has no \"") + driver + "\" driver for " + endingOf(*format) +
+               " pictures (in Debian's package " + packageOf(*format) + ")";
+    return {};
+}
+
 bool writePlot(const std::string& path, const PlotSeries& series, std::string& error) {
     const std::optional<PlotFormat> format = plotFormatOf(path);
     if (!format) {
@@ -352,12 +416,11 @@ bool writePlot(const std::string& path, const PlotSeries& series, std::string& e
         error = "cannot draw the picture: " + problem;
         return false;
     }
-    const char* driver = driverFor(*format);
-    if (!driverInstalled(driver)) {
-        error =
-            std::string("PLplot has no \"") + driver + "\" driver installed (plplot-driver-cairo)";
+    if (std::string problem = plotProblem(path); !problem.empty()) {
+        error = problem;
         return false;
     }
+    const char* driver = driverFor(*format);
 
     // PLplot opens the file itself and gives up the whole program when it cannot: the temporary
     // is made here first, so that its opening cannot fail. It is hidden beside the target, so

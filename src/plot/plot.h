@@ -4,6 +4,7 @@
 // Qt, so that the batch program stays headless.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ struct PlotSeries {
     std::string title;  // the run's parameters and seed; "\n" starts a second line
 };
 
+// The marks' colour as red, green, blue: a red that no other ink of the picture comes near, so
+// that the marks can be found in a picture by their colour.
+inline constexpr std::array<int, 3> markColour{230, 0, 0};
+
 enum class PlotFormat { svg, png, pdf };
 
 // The format a file name asks for by its ending (".svg", ".png", ".pdf", in any case), or none:
@@ -48,10 +53,14 @@ inline bool plotFormatKnown(std::string_view path) {
 // The endings accepted, for messages: ".svg, .png or .pdf".
 extern const char* const plotEndings;
 
+// Why a picture of that name cannot be drawn: an ending not known, or no PLplot driver for its
+// format; empty if it can. Lets the command line refuse it before the run starts.
+std::string plotProblem(std::string_view path);
+
 // Draws `series` into `path` in the format its ending names. The file appears only once it is
 // complete: it is drawn under a temporary name beside it first. On failure returns false with
-// one line in `error` (no ending known, no PLplot driver for the format, a series that does not
-// hold together, a file that cannot be written) and leaves no file behind.
+// one line in `error` (what plotProblem says, a series that does not hold together, a file that
+// cannot be written) and leaves no file behind.
 bool writePlot(const std::string& path, const PlotSeries& series, std::string& error);
 
 }  // namespace plot

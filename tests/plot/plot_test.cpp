@@ -1,0 +1,375 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The batch program's pictures, drawn from a small made-up run: each format makes a file its
+// readers open, and the resonances are marked where their radii are.
+#include "plot/plot.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The marks of a belt at mass 200; "9:1" lies outside the bins and must not be drawn.
+const std::vector<plot::Mark> marks{{"3:1", 95.36},  {"5:2", 107.75}, {"7:3", 112.74},
+                                    {"2:1", 125.10}, {"3:2", 151.62}, {"9:1", 300.0}};
+constexpr int marksInRange = 5;
+
+// 31 snapshots of 20 bins of 5 units from 60, a gap growing at the 3:1.
+plot::PlotSeries belt() {
+    plot::PlotSeries s;
+    s.binLow = 60;
+    s.binWidth = 5;
+    s.binCount = 20;
+    s.measure = plot::Measure::meanDistance;
+    for (int i = 0; i <= 30; ++i) {
+        s.revolutions.push_back(i * 10.0 / 3);
+        std::vector<long> row(20, 5000);
+        row[7] = 5000 - 100 * i;  // bin 95-99
+        s.counts.push_back(row);
+    }
+    s.resonances = marks;
+    s.title = "mass 200, eccentricity 0.1\nseed #42";
+    return s;
+}
+
+class Plot : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("asteroides-plot-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string written(const std::string& name, const plot::PlotSeries& s = belt()) {
+        std::string error;
+        EXPECT_TRUE(plot::writePlot(path(name), s, error)) << error;
+        return path(name);
+    }
+    std::vector<std::string> filesLeft() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+// A command's exit status and what it wrote on its standard output.
+std::pair<int, std::string> run(const std::string& command) {
+    std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return {-1, ""};
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int status = ::pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The text an SVG shows, one <text> element a line: PLplot writes every character as a
+// character reference.
+std::vector<std::string> svgTexts(const std::string& svg) {
+    std::vector<std::string> texts;
+    for (std::size_t at = svg.find("<text"); at != std::string::npos;
+         at = svg.find("<text", at + 1)) {
+        const std::size_t end = svg.find("</text>", at);
+        std::string text;
+        bool inTag = false;
+        for (std::size_t i = svg.find('>', at) + 1; i < end; ++i) {
+            if (svg[i] == '<')
+                inTag = true;
+            if (!inTag && svg.compare(i, 3, "&#x") == 0) {
+                const std::size_t semi = svg.find(';', i);
+                text += static_cast<char>(std::stoi(svg.substr(i + 3, semi - i - 3), nullptr, 16));
+                i = semi;
+            } else if (!inTag) {
+                text += svg[i];
+            }
+            if (svg[i] == '>')
+                inTag = false;
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+struct Rgb {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;  // 3 a pixel, row after row
+    bool mark(int x, int y) const {
+        // Antialiased edges blend the mark into what lies under it: near its hue is enough.
+        const unsigned char* p = &pixels[3 * (static_cast<std::size_t>(y) * width + x)];
+        return p[0] > 180 && p[1] < 90 && p[2] < 90;
+    }
+};
+
+// Decodes a PNG with libpng, which checks its structure and every chunk's checksum.
+Rgb readPng(const std::string& file, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Rgb rgb;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) {
+        error = image.message;
+        return rgb;
+    }
+    image.format = PNG_FORMAT_RGB;
+    rgb.width = static_cast<int>(image.width);
+    rgb.height = static_cast<int>(image.height);
+    rgb.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.pixels.data(), 0, nullptr)) {
+        error = image.message;
+        rgb = {};
+    }
+    return rgb;
+}
+
+// Where runs of marked columns (or rows) are: the middle of each run of indices whose count of
+// mark pixels exceeds `least`.
+std::vector<double> runsAbove(const std::vector<int>& counts, int least) {
+    std::vector<double> middles;
+    for (std::size_t i = 0; i < counts.size();) {
+        if (counts[i] <= least) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < counts.size() && counts[j] > least) ++j;
+        middles.push_back((i + j - 1) / 2.0);
+        i = j;
+    }
+    return middles;
+}
+
+// The largest distance of the points from the straight line fitted through them by least
+// squares, and the line's slope.
+std::pair<double, double> worstOffLine(const std::vector<double>& x, const std::vector<double>& y) {
+    const double n = static_cast<double>(x.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        sx += x[i];
+        sy += y[i];
+        sxx += x[i] * x[i];
+        sxy += x[i] * y[i];
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double offset = (sy - slope * sx) / n;
+    double worst = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        worst = std::max(worst, std::abs(offset + slope * x[i] - y[i]));
+    return {worst, slope};
+}
+
+std::vector<double> radiiInRange() {
+    std::vector<double> r;
+    for (const plot::Mark& m : marks)
+        if (m.radius <= 160)
+            r.push_back(m.radius);
+    return r;
+}
+
+}  // namespace
+
+TEST(PlotFormat, ByEnding) {
+    const std::vector<std::pair<std::string, std::optional<plot::PlotFormat>>> cases{
+        {"gaps.svg", plot::PlotFormat::svg},
+        {"gaps.png", plot::PlotFormat::png},
+        {"dir.d/gaps.pdf", plot::PlotFormat::pdf},
+        {"GAPS.PNG", plot::PlotFormat::png},  // the ending in any case
+        {"gaps.jpg", std::nullopt},
+        {"gaps.png.gz", std::nullopt},
+        {"gaps", std::nullopt},
+        {"png", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [name, format] : cases) {
+        EXPECT_EQ(plot::plotFormatOf(name), format) << name;
+        EXPECT_EQ(plot::plotFormatKnown(name), format.has_value()) << name;
+    }
+}
+
+TEST_F(Plot, SvgParsesAndNamesTheMarksInRange) {
+    const std::string file = written("gaps.svg");
+    const auto [status, out] = run("xmllint --noout '" + file + "'");
+    ASSERT_EQ(status, 0) << out;
+
+    std::map<std::string, int> shown;
+    for (const std::string& t : svgTexts(slurp(file))) ++shown[t];
+    for (const plot::Mark& m : marks) {
+        // Each mark in range is labelled in both panels.
+        const int expected = m.radius <= 160 ? 2 : 0;
+        EXPECT_EQ(shown[m.label], expected) << m.label;
+    }
+    EXPECT_EQ(shown["seed #42"], 1) << "a \"#\" of the title is shown as it is";
+    EXPECT_EQ(shown["revolutions of Jupiter"], 1);
+    EXPECT_EQ(shown["mean distance from the Sun (units)"], 2);
+}
+
+TEST_F(Plot, PngShowsTheMarksAtTheirRadiiInBothPanels) {
+    std::string error;
+    const Rgb png = readPng(written("gaps.png"), error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_GT(png.width, 400);
+    ASSERT_GT(png.height, 400);
+
+    // The histogram's marks are vertical lines, the heat map's horizontal ones: each crosses a
+    // panel, far more mark pixels than a label or the other lines leave in a column or a row.
+    std::vector<int> inColumn(png.width), inRow(png.height);
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x)
+            if (png.mark(x, y)) {
+                ++inColumn[x];
+                ++inRow[y];
+            }
+    const std::vector<double> xs = runsAbove(inColumn, png.height / 10);
+    const std::vector<double> ys = runsAbove(inRow, png.width / 5);
+    ASSERT_EQ(xs.size(), marksInRange);
+    ASSERT_EQ(ys.size(), marksInRange);
+
+    // Linear axes: the marks lie on a line against their radii, within two pixels (the
+    // antialiased width of a line), the histogram's rightwards, the heat map's upwards.
+    std::vector<double> downwards(ys.rbegin(), ys.rend());
+    const auto [offX, slopeX] = worstOffLine(radiiInRange(), xs);
+    const auto [offY, slopeY] = worstOffLine(radiiInRange(), downwards);
+    EXPECT_LT(offX, 2.0);
+    EXPECT_GT(slopeX, 0);
+    EXPECT_LT(offY, 2.0);
+    EXPECT_LT(slopeY, 0);
+}
+
+TEST_F(Plot, NoMarksNoMarkColour) {
+    plot::PlotSeries s = belt();
+    s.resonances.clear();
+    std::string error;
+    const Rgb png = readPng(written("plain.png", s), error);
+    ASSERT_TRUE(error.empty()) << error;
+    int marked = 0;
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x) marked += png.mark(x, y);
+    EXPECT_EQ(marked, 0);
+}
+
+TEST_F(Plot, PdfOpensWithOnePage) {
+    const std::string file = written("gaps.pdf");
+    const auto [status, out] = run("pdfinfo '" + file + "'");
+    ASSERT_EQ(status, 0) << out;
+    std::istringstream lines(out);
+    std::string line;
+    int pages = 0;
+    while (std::getline(lines, line))
+        if (line.rfind("Pages:", 0) == 0)
+            pages = std::stoi(line.substr(6));
+    EXPECT_EQ(pages, 1) << out;
+}
+
+TEST_F(Plot, LongRunMakesAFileOfModestSize) {
+    // 20000 snapshots, each bin changing at every one: the heat map averages them into
+    // columns, so the vector file stays a few megabytes.
+    plot::PlotSeries s = belt();
+    s.revolutions.clear();
+    s.counts.clear();
+    for (int i = 0; i < 20000; ++i) {
+        s.revolutions.push_back(i * 0.05);
+        std::vector<long> row(20);
+        for (int b = 0; b < 20; ++b) row[b] = (i * 7919 + b * 104729) % 5000;
+        s.counts.push_back(row);
+    }
+    const std::string file = written("long.svg", s);
+    EXPECT_LT(fs::file_size(file), 10'000'000u);
+    const auto [status, out] = run("xmllint --noout '" + file + "'");
+    EXPECT_EQ(status, 0) << out;
+}
+
+TEST_F(Plot, RefusalsNameTheirReasonAndLeaveNoFile) {
+    struct Case {
+        const char* name;
+        std::string file;
+        void (*spoil)(plot::PlotSeries&);
+        const char* reason;  // a word the message must hold
+    };
+    const std::vector<Case> cases{
+        {"unknown ending", "gaps.jpg", [](plot::PlotSeries&) {}, ".svg, .png or .pdf"},
+        {"no snapshot", "a.svg",
+         [](plot::PlotSeries& s) {
+             s.revolutions.clear();
+             s.counts.clear();
+         },
+         "snapshot"},
+        {"counts and times differ", "a.svg", [](plot::PlotSeries& s) { s.counts.pop_back(); },
+         "snapshots"},
+        {"short row", "a.png", [](plot::PlotSeries& s) { s.counts[3].pop_back(); }, "bin"},
+        {"no bin", "a.png", [](plot::PlotSeries& s) { s.binCount = 0; }, "bin"},
+        {"zero width", "a.pdf", [](plot::PlotSeries& s) { s.binWidth = 0; }, "width"},
+        {"time going back", "a.svg",
+         [](plot::PlotSeries& s) { std::swap(s.revolutions[1], s.revolutions[2]); }, "increasing"},
+        {"no such directory", "missing/a.svg", [](plot::PlotSeries&) {}, "No such file"},
+        {"a directory in the way", "taken.svg", [](plot::PlotSeries&) {}, "directory"},
+    };
+    fs::create_directory(path("taken.svg"));
+    for (const Case& c : cases) {
+        plot::PlotSeries s = belt();
+        c.spoil(s);
+        std::string error;
+        EXPECT_FALSE(plot::writePlot(path(c.file), s, error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(filesLeft(), std::vector<std::string>{"taken.svg"}) << c.name;
+    }
+}
+
+TEST_F(Plot, ReplacesAnOlderPictureWholeAndReadable) {
+    std::ofstream(path("gaps.png")) << "an older picture";
+    fs::permissions(path("gaps.png"), fs::perms::owner_read | fs::perms::owner_write);
+    std::string error;
+    const Rgb png = readPng(written("gaps.png"), error);
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(filesLeft(), std::vector<std::string>{"gaps.png"});
+    // Like any new file: readable by others unless the umask says no.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(path("gaps.png")).permissions()),
+              0666u & ~static_cast<unsigned>(mask));
+}
+
+TEST_F(Plot, MissingDriversAreNamedBeforeAnythingIsDrawn) {
+    // PLplot looks for its drivers where this variable says; an empty directory has none.
+    const std::string empty = path("no-drivers");
+    fs::create_directory(empty);
+    ::setenv("PLPLOT_DRV_DIR", empty.c_str(), 1);
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"a.svg", "libplplot17"},
+        {"a.png", "plplot-driver-cairo"},
+        {"a.pdf", "plplot-driver-cairo"},
+    };
+    for (const auto& [name, package] : cases) {
+        EXPECT_NE(plot::plotProblem(name).find(package), std::string::npos)
+            << name << ": " << plot::plotProblem(name);
+        std::string error;
+        EXPECT_FALSE(plot::writePlot(path(name), belt(), error)) << name;
+        EXPECT_NE(error.find(package), std::string::npos) << name << ": " << error;
+    }
+    EXPECT_EQ(filesLeft(), std::vector<std::string>{"no-drivers"});
+
+    ::unsetenv("PLPLOT_DRV_DIR");
+    EXPECT_EQ(plot::plotProblem("a.png"), "") << "the drivers are looked for anew";
+    written("a.png");
+}
