@@ -1,17 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's entry: the application, the two windows, then the event loop until the main
-// window closes.
+// The program's entry: the command line, the application, the two windows, then the event loop
+// until the main window closes.
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <optional>
 
 #include "platform/tone.h"
+#include "shell/commandline.h"
 #include "shell/unit3.h"
 #include "statistics/unit2.h"
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = shell::answerCommandLine(argc, argv)) {
+        return *answered;
+    }
+    if (!shell::displayNamed()) {
+        return shell::kExitNoDisplay;
+    }
+    std::optional<shell::DisplayGuard> guard(std::in_place);
     QApplication app(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral("2.3.0.0"));
+    guard.reset();
+    QApplication::setApplicationVersion(QStringLiteral(ASTEROIDES_VERSION));
+    // The window is matched to its desktop entry and icon by this id (Wayland's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(ASTEROIDES_APP_ID));
     // The program speaks French: so do the dialogs and buttons that Qt provides (the save
     // dialog), where Qt's French translation is installed.
     QTranslator qtFrench;

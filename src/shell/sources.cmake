@@ -14,7 +14,8 @@ target_sources(asteroides_ui PRIVATE
 set_target_properties(asteroides_ui PROPERTIES AUTORCC ON)
 
 # The program.
-add_executable(asteroides WIN32 ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+add_executable(asteroides WIN32 ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/commandline.cpp)
 target_link_libraries(asteroides PRIVATE asteroides_ui)
 if(WIN32)
     # The icon and the version block, for Windows builds only.
