@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Draws the program's pictures: the logo mivask.bmp, the icon icon.ico and its PNG twin icon.png.
+"""Draws the program's pictures: the logo mivask.bmp, the icon icon.ico and its PNG twin icon.png,
+and the desktop icons of the hicolor theme (PNG at each size and an SVG) from one design.
 
 Standard library only, and deterministic: the same bytes on every run, so the committed files can be
 checked against a fresh drawing (--check).
 
-    make_pictures.py [--out DIR]   write the three files into DIR (default: this script's folder)
+    make_pictures.py [--out DIR]   write the files into DIR (default: this script's folder)
     make_pictures.py --check       exit 1 if the files beside this script differ from a fresh drawing
 """
 
@@ -156,6 +157,158 @@ def draw_icon():
     return px
 
 
+# The desktop icons' design, in units of the icon's width (x to the right, y down): the same sky,
+# Sun, orbit, asteroids and Jupiter as the 16-colour icon, drawn smooth at any size.
+APP_ID = "io.github.asteroides.Asteroides"
+HICOLOR_SIZES = (16, 22, 32, 48, 64, 128, 256)
+SKY_RADIUS = 0.49
+SKY_CENTRE, SKY_EDGE = (36, 52, 128), (10, 16, 56)
+ORBIT_A, ORBIT_B, ORBIT_WIDTH = 0.41, 0.19, 0.035
+ORBIT_BACK, ORBIT_FRONT = (128, 128, 140), (200, 200, 210)
+SUN_RADIUS, SUN_RIM = 0.145, 0.03
+SUN_CENTRE, SUN_EDGE, SUN_RIM_COLOUR = (255, 250, 170), (255, 160, 0), (200, 110, 0)
+ASTEROID_RADIUS, ASTEROID_COLOUR = 0.028, (0, 225, 235)
+JUPITER_ANGLE, JUPITER_RADIUS, JUPITER_OUTLINE = 35, 0.075, 0.025
+JUPITER_LIGHT, JUPITER_BAND, JUPITER_OUTLINE_COLOUR = (235, 200, 150), (185, 110, 60), (70, 40, 15)
+JUPITER_BAND_HALF = 0.3  # half the band's height, in Jupiter's radii
+
+
+def design_asteroids():
+    """Centres of the asteroids that lie clear of the Sun."""
+    places = []
+    for angle, frac in ASTEROIDS:
+        t = math.radians(angle)
+        x, y = 0.5 + ORBIT_A * frac * math.cos(t), 0.5 + ORBIT_B * frac * math.sin(t)
+        if math.hypot(x - 0.5, y - 0.5) > SUN_RADIUS + SUN_RIM + ASTEROID_RADIUS:
+            places.append((x, y))
+    return places
+
+
+def design_jupiter():
+    t = math.radians(JUPITER_ANGLE)
+    return 0.5 + ORBIT_A * math.cos(t), 0.5 + ORBIT_B * math.sin(t)
+
+
+def mix(c0, c1, k):
+    return tuple(a + (b - a) * k for a, b in zip(c0, c1))
+
+
+def draw_design(n):
+    """The design as n x n RGBA pixels (0-255), each edge smoothed over one pixel."""
+    px = [[(0.0, 0.0, 0.0, 0.0)] * n for _ in range(n)]
+
+    def over(x, y, colour, coverage):
+        if coverage <= 0:
+            return
+        r, g, b, a = px[y][x]
+        k = min(coverage, 1.0)
+        out_a = k + a * (1 - k)
+        px[y][x] = tuple((c * k + old * a * (1 - k)) / out_a
+                         for c, old in zip(colour, (r, g, b))) + (out_a,)
+
+    def region(cx, cy, radius):
+        """The pixels that a disc of this centre and radius (design units) may touch."""
+        lo = lambda v: max(0, int(math.floor((v - radius) * n)) - 1)
+        hi = lambda v: min(n, int(math.ceil((v + radius) * n)) + 1)
+        return [(x, y) for y in range(lo(cy), hi(cy)) for x in range(lo(cx), hi(cx))]
+
+    def disc(cx, cy, radius, colour_at, half_width=None):
+        """A filled disc (or, with half_width, a ring centred on the radius), radii in pixels."""
+        for x, y in region(cx, cy, radius / n + (half_width or 0) / n):
+            d = math.hypot(x + 0.5 - cx * n, y + 0.5 - cy * n)
+            cover = (half_width + 0.5 - abs(d - radius) if half_width is not None
+                     else radius + 0.5 - d)
+            over(x, y, colour_at(d, x, y), cover)
+
+    # The sky, lighter towards the Sun.
+    sky = SKY_RADIUS * n
+    disc(0.5, 0.5, sky, lambda d, x, y: mix(SKY_CENTRE, SKY_EDGE, min(d / sky, 1)))
+
+    def orbit(front):
+        a, b, half = ORBIT_A * n, ORBIT_B * n, max(ORBIT_WIDTH * n, 1.0) / 2
+        c = n / 2
+        for y in range(n):
+            # Which half a pixel row belongs to, blended over the one row that holds the centre.
+            share = min(max(c - (y + 0.5) + 0.5, 0.0), 1.0)
+            share = 1 - share if front else share
+            if share <= 0:
+                continue
+            for x in range(n):
+                u, v = x + 0.5 - c, y + 0.5 - c
+                f = (u / a) ** 2 + (v / b) ** 2 - 1
+                grad = math.hypot(2 * u / a ** 2, 2 * v / b ** 2)
+                d = abs(f) / grad if grad else a
+                over(x, y, ORBIT_FRONT if front else ORBIT_BACK, (half + 0.5 - d) * share)
+
+    orbit(front=False)
+    sun, rim = SUN_RADIUS * n, max(SUN_RIM * n, 1.0)
+    disc(0.5, 0.5, sun + rim, lambda d, x, y: SUN_RIM_COLOUR)
+    disc(0.5, 0.5, sun, lambda d, x, y: mix(SUN_CENTRE, SUN_EDGE, min(d / sun, 1)))
+    orbit(front=True)
+    for ax, ay in design_asteroids():
+        disc(ax, ay, max(ASTEROID_RADIUS * n, 0.7), lambda d, x, y: ASTEROID_COLOUR)
+    jx, jy = design_jupiter()
+    jr, outline = JUPITER_RADIUS * n, max(JUPITER_OUTLINE * n, 1.0)
+    disc(jx, jy, jr + outline, lambda d, x, y: JUPITER_OUTLINE_COLOUR)
+    band = JUPITER_BAND_HALF * jr
+    disc(jx, jy, jr, lambda d, x, y: mix(JUPITER_LIGHT, JUPITER_BAND,
+                                         min(max(band + 0.5 - abs(y + 0.5 - jy * n), 0), 1)))
+    return [[tuple(min(255, max(0, round(c * (255 if i == 3 else 1))))
+                   for i, c in enumerate(p)) for p in row] for row in px]
+
+
+def design_svg():
+    """The same design as a scalable SVG, 256 units wide."""
+    s = 256
+
+    def f(v):
+        return f"{v * s:.2f}".rstrip("0").rstrip(".")
+
+    def rgb(c):
+        return "#%02x%02x%02x" % c
+
+    jx, jy = design_jupiter()
+    left, right = f(0.5 - ORBIT_A), f(0.5 + ORBIT_A)
+    arc = f"A {f(ORBIT_A)} {f(ORBIT_B)} 0 0 1"
+    stroke = f'fill="none" stroke-width="{f(ORBIT_WIDTH)}"'
+    lines = [
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{s}" height="{s}" '
+        f'viewBox="0 0 {s} {s}">',
+        "  <title>Astéroïdes</title>",
+        "  <defs>",
+        '    <radialGradient id="sky">',
+        f'      <stop offset="0" stop-color="{rgb(SKY_CENTRE)}"/>',
+        f'      <stop offset="1" stop-color="{rgb(SKY_EDGE)}"/>',
+        "    </radialGradient>",
+        '    <radialGradient id="sun">',
+        f'      <stop offset="0" stop-color="{rgb(SUN_CENTRE)}"/>',
+        f'      <stop offset="1" stop-color="{rgb(SUN_EDGE)}"/>',
+        "    </radialGradient>",
+        '    <clipPath id="jupiter">',
+        f'      <circle cx="{f(jx)}" cy="{f(jy)}" r="{f(JUPITER_RADIUS)}"/>',
+        "    </clipPath>",
+        "  </defs>",
+        f'  <circle cx="128" cy="128" r="{f(SKY_RADIUS)}" fill="url(#sky)"/>',
+        f'  <path d="M {left} 128 {arc} {right} 128" stroke="{rgb(ORBIT_BACK)}" {stroke}/>',
+        f'  <circle cx="128" cy="128" r="{f(SUN_RADIUS + SUN_RIM / 2)}" fill="url(#sun)" '
+        f'stroke="{rgb(SUN_RIM_COLOUR)}" stroke-width="{f(SUN_RIM)}"/>',
+        f'  <path d="M {right} 128 {arc} {left} 128" stroke="{rgb(ORBIT_FRONT)}" {stroke}/>',
+    ]
+    for ax, ay in design_asteroids():
+        lines.append(f'  <circle cx="{f(ax)}" cy="{f(ay)}" r="{f(ASTEROID_RADIUS)}" '
+                     f'fill="{rgb(ASTEROID_COLOUR)}"/>')
+    band = JUPITER_BAND_HALF * JUPITER_RADIUS
+    lines += [
+        f'  <circle cx="{f(jx)}" cy="{f(jy)}" r="{f(JUPITER_RADIUS + JUPITER_OUTLINE / 2)}" '
+        f'fill="{rgb(JUPITER_LIGHT)}" stroke="{rgb(JUPITER_OUTLINE_COLOUR)}" '
+        f'stroke-width="{f(JUPITER_OUTLINE)}"/>',
+        f'  <rect x="{f(jx - JUPITER_RADIUS)}" y="{f(jy - band)}" width="{f(2 * JUPITER_RADIUS)}" '
+        f'height="{f(2 * band)}" fill="{rgb(JUPITER_BAND)}" clip-path="url(#jupiter)"/>',
+        "</svg>",
+    ]
+    return ("\n".join(lines) + "\n").encode()
+
+
 def ico_bytes(px):
     """A Windows icon with one 32 x 32 image of 16 colours (4 bits per pixel) and its mask."""
     n = len(px)
@@ -180,26 +333,37 @@ def ico_bytes(px):
 
 def png_bytes(px):
     """The icon as an 8-bit RGBA PNG, for the window icon; the masked pixels are fully transparent."""
-    n = len(px)
+    return rgba_png_bytes([[(0, 0, 0, 0) if p is TRANSPARENT else ICON_PALETTE[p] + (255,)
+                            for p in row] for row in px])
+
+
+def rgba_png_bytes(px):
+    """An 8-bit RGBA PNG of rows of (r, g, b, a)."""
+    h, w = len(px), len(px[0])
     raw = bytearray()
     for row in px:
         raw.append(0)  # filter: none
         for p in row:
-            raw += bytes((0, 0, 0, 0)) if p is TRANSPARENT else bytes(ICON_PALETTE[p] + (255,))
+            raw += bytes(p)
 
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data
                 + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
 
-    ihdr = struct.pack(">IIBBBBB", n, n, 8, 6, 0, 0, 0)
+    ihdr = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
             + chunk(b"IEND", b""))
 
 
 def pictures():
     icon = draw_icon()
-    return {"mivask.bmp": bmp_bytes(draw_logo()), "icon.ico": ico_bytes(icon),
-            "icon.png": png_bytes(icon)}
+    files = {"mivask.bmp": bmp_bytes(draw_logo()), "icon.ico": ico_bytes(icon),
+             "icon.png": png_bytes(icon)}
+    # Laid out as installed under share/icons, so the install copies the tree as it stands.
+    for n in HICOLOR_SIZES:
+        files[f"hicolor/{n}x{n}/apps/{APP_ID}.png"] = rgba_png_bytes(draw_design(n))
+    files[f"hicolor/scalable/apps/{APP_ID}.svg"] = design_svg()
+    return files
 
 
 def png_content(data):
@@ -229,13 +393,20 @@ def main():
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
     if args.check:
-        stale = [name for name, data in pictures().items()
+        drawn = pictures()
+        stale = [name for name, data in drawn.items()
                  if not (here / name).is_file() or not same(name, (here / name).read_bytes(), data)]
+        # An icon left over from an older design would still be installed.
+        extra = [str(path.relative_to(here)) for path in sorted((here / "hicolor").rglob("*"))
+                 if path.is_file() and str(path.relative_to(here)) not in drawn]
         for name in stale:
             print(f"{name} differs from a fresh drawing: run {Path(__file__).name}", file=sys.stderr)
-        return 1 if stale else 0
+        for name in extra:
+            print(f"{name} is not drawn by {Path(__file__).name}: remove it", file=sys.stderr)
+        return 1 if stale or extra else 0
     args.out.mkdir(parents=True, exist_ok=True)
     for name, data in pictures().items():
+        (args.out / name).parent.mkdir(parents=True, exist_ok=True)
         (args.out / name).write_bytes(data)
     return 0
 

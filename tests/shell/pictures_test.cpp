@@ -54,6 +54,8 @@ class PicturesTest : public QObject {
     void logoIsDrawn();
     void iconLoadsAt32();
     void pngShowsTheIcon();
+    void desktopIconsAtTheirSizes_data();
+    void desktopIconsAtTheirSizes();
 };
 
 void PicturesTest::headerFields_data() {
@@ -170,6 +172,29 @@ void PicturesTest::pngShowsTheIcon() {
         }
     }
     QVERIFY2(transparent > 0 && transparent < 32 * 32 / 2, "round icon: transparent corners only");
+}
+
+void PicturesTest::desktopIconsAtTheirSizes_data() {
+    QTest::addColumn<int>("size");
+    for (int size : {16, 22, 32, 48, 64, 128, 256}) QTest::addRow("%dx%d", size, size) << size;
+}
+
+// A desktop looks an icon up by the folder's size: the picture must have that size, a round sky
+// with transparent corners, and the Sun opaque at its centre.
+void PicturesTest::desktopIconsAtTheirSizes() {
+    QFETCH(int, size);
+    QImage icon;
+    QVERIFY(icon.load(
+        QStringLiteral(ASTEROIDES_RESOURCES_DIR "/hicolor/%1x%1/apps/" ASTEROIDES_APP_ID ".png")
+            .arg(size),
+        "PNG"));
+    QCOMPARE(icon.size(), QSize(size, size));
+    QVERIFY(icon.hasAlphaChannel());
+    QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(icon.pixel(size - 1, size - 1)), 0);
+    const QRgb centre = icon.pixel(size / 2, size / 2);
+    QCOMPARE(qAlpha(centre), 255);
+    QVERIFY2(qRed(centre) > 200 && qGreen(centre) > 150 && qBlue(centre) < 200, "the Sun");
 }
 
 QTEST_GUILESS_MAIN(PicturesTest)
