@@ -22,6 +22,7 @@ void print(FILE* to, const QString& text) {
 QString versionText() {
     return QStringLiteral("%1 " ASTEROIDES_VERSION
                           "\n"
+                          "Copyright (C) 2026 The Astéroïdes developers.\n"
                           "License GPL-3.0-or-later: GNU GPL version 3 or later "
                           "<https://www.gnu.org/licenses/gpl.html>.\n"
                           "This is free software: you are free to change and redistribute it.\n"

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What `cmake --install` puts where: the two programs, the help page, the desktop entry and the
-# icon. Included from the top level once the targets exist.
+# What `cmake --install` (and so the Debian package) puts where: the two programs and their manual
+# pages, the help page, the desktop entry, the AppStream metainfo, the icons, the copyright file.
+# Included from the top level once the targets exist.
 include(GNUInstallDirs)
 
 set(ASTEROIDES_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
@@ -14,19 +15,29 @@ endif()
 if(TARGET asteroides)
     install(TARGETS asteroides RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_SOURCE_DIR}/aide.htm DESTINATION ${ASTEROIDES_HELP_SUBDIR})
-    install(FILES ${ASTEROIDES_RESOURCES}/icon.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME asteroides.png)
+    # The tree under resources/hicolor is laid out as the theme wants it, one size per folder.
+    install(DIRECTORY ${ASTEROIDES_RESOURCES}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
     # The entry's working directory is written when installing, not when configuring, so that
     # `cmake --install build --prefix DIR` points it at DIR. DESTDIR stages files but is not
     # where they will live, so it stays out of the path.
-    set(desktop_entry ${CMAKE_CURRENT_BINARY_DIR}/asteroides.desktop)
+    set(desktop_entry ${CMAKE_CURRENT_BINARY_DIR}/${ASTEROIDES_APP_ID}.desktop)
     install(CODE "
         set(ASTEROIDES_HELP_DIR \"\${CMAKE_INSTALL_PREFIX}/${ASTEROIDES_HELP_SUBDIR}\")
-        configure_file(\"${ASTEROIDES_RESOURCES}/asteroides.desktop.in\" \"${desktop_entry}\" @ONLY)
+        set(ASTEROIDES_APP_ID ${ASTEROIDES_APP_ID})
+        configure_file(\"${ASTEROIDES_RESOURCES}/${ASTEROIDES_APP_ID}.desktop.in\"
+                       \"${desktop_entry}\" @ONLY)
     ")
     install(FILES ${desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+    set(ASTEROIDES_METAINFO ${CMAKE_CURRENT_BINARY_DIR}/${ASTEROIDES_APP_ID}.metainfo.xml)
+    configure_file(${ASTEROIDES_RESOURCES}/${ASTEROIDES_APP_ID}.metainfo.xml.in
+                   ${ASTEROIDES_METAINFO} @ONLY)
+    install(FILES ${ASTEROIDES_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
+
+include(${PROJECT_SOURCE_DIR}/packaging/man_pages.cmake)
+include(${PROJECT_SOURCE_DIR}/packaging/debian.cmake)
 
 # Lets the tests know that installing is wired, so they can check it.
 set(ASTEROIDES_INSTALL_RULES ON)

@@ -28,10 +28,10 @@ def unused_display():
 # name, arguments, extra environment, status, what standard output matches, what the one line of
 # standard error matches (None: standard error stays empty).
 CASES = [
-    ("help", ["--help"], {}, 0, r"\AUsage: asteroides \[options\]\n(.|\n)*--version", None),
+    ("help", ["--help"], {}, 0, r"\AUsage: asteroides \[options\]\n[\s\S]*--version", None),
     ("help, short", ["-h"], {}, 0, r"\AUsage: asteroides ", None),
     ("version", ["--version"], {}, 0,
-     r"\Aasteroides {version}\n.*GPL-3\.0-or-later", None),
+     r"\Aasteroides {version}\n[\s\S]*GPL-3\.0-or-later", None),
     ("version, short", ["-v"], {}, 0, r"\Aasteroides {version}\n", None),
     ("help wins over version", ["--version", "--help"], {}, 0, r"\AUsage: ", None),
     ("unknown option", ["--bogus"], {}, 2, r"\A\Z", r"^asteroides: .*'bogus'.*--help"),

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the build into a fresh prefix and checks what landed where: the two programs, the help
-# page, the icon and a valid desktop entry that starts the program beside its help page.
-# cmake -DBUILD_DIR=... -DPREFIX=... -DSOURCE_DIR=... [-DVALIDATE=desktop-file-validate] -P this
+# Installs the build into a fresh prefix and checks what landed where: the two programs and their
+# manual pages, the help page, the icons, the metainfo, the copyright file, and a valid desktop
+# entry that starts the program beside its help page.
+# cmake -DBUILD_DIR=... -DPREFIX=... -DSOURCE_DIR=... -DAPP_ID=...
+#       [-DVALIDATE=desktop-file-validate] [-DAPPSTREAMCLI=appstreamcli] -P this
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -10,20 +12,29 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed:\n${output}")
 endif()
 
+set(icons)
+foreach(size 16 22 32 48 64 128 256)
+    list(APPEND icons share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
+endforeach()
 foreach(file bin/asteroides bin/asteroides-batch share/asteroides/aide.htm
-             share/applications/asteroides.desktop share/icons/hicolor/32x32/apps/asteroides.png)
+             share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
+             ${icons} share/icons/hicolor/scalable/apps/${APP_ID}.svg
+             share/man/man1/asteroides.1.gz share/man/man1/asteroides-batch.1.gz
+             share/doc/asteroides/copyright share/doc/asteroides/changelog.Debian.gz)
     if(NOT EXISTS "${PREFIX}/${file}")
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${SOURCE_DIR}/resources/icon.png"
-                        "${PREFIX}/share/icons/hicolor/32x32/apps/asteroides.png"
-                RESULT_VARIABLE different)
-if(different)
-    message(FATAL_ERROR "the installed icon is not resources/icon.png")
-endif()
+foreach(icon ${icons} share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+    string(REPLACE "share/icons/" "resources/" drawn "${icon}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${SOURCE_DIR}/${drawn}"
+                            "${PREFIX}/${icon}" RESULT_VARIABLE different)
+    if(different)
+        message(FATAL_ERROR "the installed ${icon} is not ${drawn}")
+    endif()
+endforeach()
 
-set(entry "${PREFIX}/share/applications/asteroides.desktop")
+set(entry "${PREFIX}/share/applications/${APP_ID}.desktop")
 file(READ "${entry}" text)
 function(expect_line line)  # a whole line; one argument, so "Education;Science;" stays whole
     string(FIND "\n${text}" "\n${line}\n" at)
@@ -33,14 +44,39 @@ function(expect_line line)  # a whole line; one argument, so "Education;Science;
 endfunction()
 expect_line("Type=Application")
 expect_line("Name=Astéroïdes")
-expect_line("Icon=asteroides")
+expect_line("Name[fr]=Astéroïdes")
+expect_line("Icon=${APP_ID}")
 expect_line("Exec=asteroides")
-expect_line("Categories=Education;Science;")
+expect_line("Categories=Education;Science;Astronomy;Physics;")
 expect_line("Path=${PREFIX}/share/asteroides")
+if(NOT text MATCHES "\nComment=[^\n]+\nComment\\[fr\\]=[^\n]+\n")
+    message(FATAL_ERROR "${entry} lacks an English and a French Comment")
+endif()
 # Where the entry starts the program, "?" must find the page.
 if(NOT EXISTS "${PREFIX}/share/asteroides/aide.htm")
     message(FATAL_ERROR "no aide.htm in the entry's working directory")
 endif()
+
+# Each option that a program's --help lists is in its manual page (roff writes "-" as "\-").
+foreach(program asteroides asteroides-batch)
+    execute_process(COMMAND "${PREFIX}/bin/${program}" --help OUTPUT_VARIABLE help
+                    RESULT_VARIABLE result)
+    execute_process(COMMAND gzip -dc "${PREFIX}/share/man/man1/${program}.1.gz"
+                    OUTPUT_VARIABLE page)
+    string(REPLACE "\\-" "-" page "${page}")
+    string(REGEX MATCHALL "(^|[ ,])--[a-z][a-z-]*" options "${help}")
+    list(REMOVE_DUPLICATES options)
+    if(NOT result EQUAL 0 OR NOT options)
+        message(FATAL_ERROR "${program} --help failed or lists no option")
+    endif()
+    foreach(option ${options})
+        string(REGEX REPLACE "^[ ,]" "" option "${option}")
+        string(FIND "${page}" "${option}" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "${program}(1) lacks ${option}, which --help lists")
+        endif()
+    endforeach()
+endforeach()
 
 if(VALIDATE)
     # Hints (two main categories) are advice; errors and warnings are not accepted.
@@ -48,5 +84,14 @@ if(VALIDATE)
                     OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT result EQUAL 0 OR output MATCHES "error:|warning:")
         message(FATAL_ERROR "desktop-file-validate:\n${output}")
+    endif()
+endif()
+if(APPSTREAMCLI)
+    # The installed tree as a software centre reads it: the metainfo, its launchable desktop
+    # entry and the icon, all under one prefix.
+    execute_process(COMMAND "${APPSTREAMCLI}" validate-tree --no-net "${PREFIX}"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "appstreamcli validate-tree:\n${output}")
     endif()
 endif()

@@ -1,0 +1,34 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The manual pages asteroides(1) and asteroides-batch(1), made at build time from the programs'
+# own --help and --version, so that they say what the programs built with them do.
+find_program(ASTEROIDES_HELP2MAN help2man)  # Debian help2man, in scripts/deps.sh
+if(NOT ASTEROIDES_HELP2MAN)
+    message(STATUS "no help2man: the manual pages are neither made nor installed")
+    return()
+endif()
+
+set(ASTEROIDES_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+set(ASTEROIDES_MAN_PAGES)
+function(asteroides_man_page target name)
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    set(page ${ASTEROIDES_MAN_DIR}/${target}.1.gz)
+    set(include ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${target}.h2m)
+    set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/man_page.cmake)
+    add_custom_command(
+        OUTPUT ${page}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${ASTEROIDES_MAN_DIR}
+        COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${ASTEROIDES_HELP2MAN} -DPROGRAM=$<TARGET_FILE:${target}>
+                "-DNAME=${name}" -DINCLUDE=${include} -DVERSION=${PROJECT_VERSION}
+                -DOUTPUT=${page} -P ${script}
+        DEPENDS ${target} ${include} ${script}
+        COMMENT "Manual page ${target}(1) from ${target} --help"
+        VERBATIM)
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(ASTEROIDES_MAN_PAGES ${ASTEROIDES_MAN_PAGES} ${page} PARENT_SCOPE)
+endfunction()
+
+asteroides_man_page(asteroides "watch Jupiter clear gaps in a belt of asteroids")
+asteroides_man_page(asteroides-batch "run the asteroid belt simulation without a window")
+add_custom_target(man_pages ALL DEPENDS ${ASTEROIDES_MAN_PAGES})
