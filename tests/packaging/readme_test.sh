@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The README's commands, as it writes them and in its order, on a clone of the repository: the
+# run command builds and opens the window (under Xvfb, closed once it shows), then the install
+# for one user, then the package, then the uninstall. Each command must stand in the README as
+# an indented line of its own, so the two cannot drift apart.
+#
+#   readme_test.sh SOURCE_DIR CLONE_DIR
+#
+# CLONE_DIR is kept between runs: the first run clones and builds from scratch (as in CI, where
+# the build directory is new), later ones bring the clone to the source's commit and build what
+# changed. Only committed work is seen. Exits 77 (skipped) when git or Xvfb is missing.
+set -euo pipefail
+
+source_dir=$1
+clone=$2
+
+source "$(dirname "$(realpath "$0")")/../e2e/lib.sh"
+e2e_require git Xvfb xdotool
+e2e_setup
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# The commands, each checked against the README before it runs.
+run_command='bash scripts/run.sh'
+install_command='cmake --install build/release --prefix ~/.local'
+package_command='cd build/release && cpack -G DEB'
+uninstall_command="xargs -d '\\n' rm -f < build/release/install_manifest.txt"
+for command in "$run_command" "$install_command" "$package_command" "$uninstall_command"; do
+    grep -qxF "    $command" "$source_dir/README.md" ||
+        fail "the README has no line '    $command'"
+done
+line_of() {
+    grep -nxF "    $1" "$source_dir/README.md" | head -n1 | cut -d: -f1
+}
+[ "$(line_of "$run_command")" -lt "$(line_of "$install_command")" ] &&
+    [ "$(line_of "$install_command")" -lt "$(line_of "$package_command")" ] ||
+    fail "the README gives its commands in another order"
+
+commit=$(git -C "$source_dir" rev-parse HEAD)
+if [ -d "$clone/.git" ]; then
+    git -C "$clone" fetch -q "$source_dir" "$commit"
+    git -C "$clone" checkout -q --detach "$commit"
+    git -C "$clone" clean -q -fdx -e /build/
+else
+    rm -rf "$clone"
+    git clone -q "$source_dir" "$clone"
+    git -C "$clone" checkout -q --detach "$commit"
+fi
+cd "$clone"
+echo "clone at $(git log --oneline -1)"
+
+# The run command: it builds, then the window shows; the window is closed by the test.
+e2e_start_x 1024x768 "$work/xvfb.log"
+bash -c "$run_command" >"$work/run.log" 2>&1 &
+run_pid=$!
+e2e_track "$run_pid"
+window=
+while kill -0 "$run_pid" 2>/dev/null; do
+    window=$(e2e_find_window 'Astéroïdes' 1)
+    [ -n "$window" ] && break
+done
+if [ -z "$window" ]; then
+    tail -n 40 "$work/run.log"
+    fail "'$run_command' ended without showing the window"
+fi
+kill "$run_pid"
+echo "'$run_command': built, and the window showed"
+
+# Installing for one user, with HOME in the scratch directory.
+export HOME=$work/home
+mkdir -p "$HOME"
+bash -c "$install_command" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; fail "'$install_command'"; }
+prefix=$HOME/.local
+for file in bin/asteroides bin/asteroides-batch share/asteroides/aide.htm \
+    share/applications/io.github.asteroides.Asteroides.desktop \
+    share/metainfo/io.github.asteroides.Asteroides.metainfo.xml \
+    share/icons/hicolor/48x48/apps/io.github.asteroides.Asteroides.png \
+    share/man/man1/asteroides.1.gz share/man/man1/asteroides-batch.1.gz \
+    share/doc/asteroides/copyright; do
+    [ -f "$prefix/$file" ] || fail "'$install_command' did not install $file"
+done
+grep -qx "Path=$prefix/share/asteroides" "$prefix/share/applications/io.github.asteroides.Asteroides.desktop" ||
+    fail "the installed entry does not start the program beside its help page"
+"$prefix/bin/asteroides-batch" --count 5 --ticks 10 --seed 1 >/dev/null 2>&1 ||
+    fail "the installed asteroides-batch does not run"
+"$prefix/bin/asteroides" --version >/dev/null || fail "the installed asteroides does not run"
+echo "'$install_command': installed"
+
+# The package, then the glob that the README hands to apt.
+(bash -c "$package_command") >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "'$package_command'"; }
+packages=(build/release/asteroides_*.deb)
+[ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] ||
+    fail "'$package_command' left ${#packages[@]} files for ./asteroides_*.deb"
+echo "'$package_command': ${packages[0]}"
+
+bash -c "$uninstall_command"
+[ -z "$(find "$prefix" -type f)" ] || fail "'$uninstall_command' left $(find "$prefix" -type f)"
+echo "'$uninstall_command': nothing left"
+echo "PASS: the README's commands work as written"
