@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The README's commands, as it writes them and in its order, on a clone of the repository: the
-# run command builds and opens the window (under Xvfb, closed once it shows), then the install
-# for one user, then the package, then the uninstall. Each command must stand in the README as
-# an indented line of its own, so the two cannot drift apart.
+# run command builds and opens the window (under Xvfb, closed once it shows), then the package,
+# then the install for one user and its uninstall. The apt line needs root and the system's
+# package database: only the file it names is checked (the package test unpacks and runs it).
+# Each command must stand in the README as an indented line of its own, so the two cannot drift
+# apart.
 #
 #   readme_test.sh SOURCE_DIR CLONE_DIR
 #
@@ -27,17 +29,20 @@ fail() {
 # The commands, each checked against the README before it runs.
 run_command='bash scripts/run.sh'
 install_command='cmake --install build/release --prefix ~/.local'
-package_command='cd build/release && cpack -G DEB'
+package_command='(cd build/release && cpack -G DEB)'
+apt_command='sudo apt install ./build/release/asteroides_*.deb'  # only its file is checked
 uninstall_command="xargs -d '\\n' rm -f < build/release/install_manifest.txt"
-for command in "$run_command" "$install_command" "$package_command" "$uninstall_command"; do
+for command in "$run_command" "$package_command" "$apt_command" "$install_command" \
+    "$uninstall_command"; do
     grep -qxF "    $command" "$source_dir/README.md" ||
         fail "the README has no line '    $command'"
 done
 line_of() {
     grep -nxF "    $1" "$source_dir/README.md" | head -n1 | cut -d: -f1
 }
-[ "$(line_of "$run_command")" -lt "$(line_of "$install_command")" ] &&
-    [ "$(line_of "$install_command")" -lt "$(line_of "$package_command")" ] ||
+[ "$(line_of "$run_command")" -lt "$(line_of "$package_command")" ] &&
+    [ "$(line_of "$package_command")" -lt "$(line_of "$install_command")" ] &&
+    [ "$(line_of "$install_command")" -lt "$(line_of "$uninstall_command")" ] ||
     fail "the README gives its commands in another order"
 
 commit=$(git -C "$source_dir" rev-parse HEAD)
@@ -70,6 +75,14 @@ fi
 kill "$run_pid"
 echo "'$run_command': built, and the window showed"
 
+# The package, then the glob that the README hands to apt.
+bash -c "$package_command" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "'$package_command'"; }
+packages=(build/release/asteroides_*.deb)
+[ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] ||
+    fail "'$package_command' left ${#packages[@]} files for '$apt_command'"
+echo "'$package_command': ${packages[0]}"
+
 # Installing for one user, with HOME in the scratch directory.
 export HOME=$work/home
 mkdir -p "$HOME"
@@ -90,13 +103,6 @@ grep -qx "Path=$prefix/share/asteroides" "$prefix/share/applications/io.github.a
     fail "the installed asteroides-batch does not run"
 "$prefix/bin/asteroides" --version >/dev/null || fail "the installed asteroides does not run"
 echo "'$install_command': installed"
-
-# The package, then the glob that the README hands to apt.
-(bash -c "$package_command") >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "'$package_command'"; }
-packages=(build/release/asteroides_*.deb)
-[ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] ||
-    fail "'$package_command' left ${#packages[@]} files for ./asteroides_*.deb"
-echo "'$package_command': ${packages[0]}"
 
 bash -c "$uninstall_command"
 [ -z "$(find "$prefix" -type f)" ] || fail "'$uninstall_command' left $(find "$prefix" -type f)"
