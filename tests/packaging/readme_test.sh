@@ -75,7 +75,9 @@ fi
 kill "$run_pid"
 echo "'$run_command': built, and the window showed"
 
-# The package, then the glob that the README hands to apt.
+# The package, then the glob that the README hands to apt (one left from an older version would
+# make two).
+rm -f build/release/asteroides_*.deb
 bash -c "$package_command" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "'$package_command'"; }
 packages=(build/release/asteroides_*.deb)
