@@ -45,6 +45,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/asteroides/asteroides)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(TARGET asteroides_plot)
+    # The batch program's pictures go through PLplot's cairo driver (PNG, PDF), a plug-in that
+    # PLplot loads at run time: no shared-library link shows it, so it is named here and the
+    # computed dependencies are added to it.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS plplot-driver-cairo)
+endif()
 # Without Qt's French translation the save dialog and Qt's buttons speak English.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
