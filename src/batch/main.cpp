@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // asteroides-batch: one run of the simulation without a window, for reproducible lab work.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -43,11 +44,13 @@ bool prepare(const char* option, const std::string& path,
     return true;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code ea, eb;
-    const auto ca = std::filesystem::weakly_canonical(a, ea);
-    const auto cb = std::filesystem::weakly_canonical(b, eb);
-    return (ea || eb) ? a == b : ca == cb;
+// The progress line is wiped first, so that the message starts a line of its own.
+int outputFailed(batch::Progress& progress) {
+    const int error = errno != 0 ? errno : EIO;
+    progress.finish();
+    complain(std::string("asteroides-batch: writing to standard output failed (") +
+             std::strerror(error) + ")");
+    return runFailed;
 }
 
 bool finishState(batch::PendingFile& file, const sim::State& s, int n, const char* option) {
@@ -63,7 +66,7 @@ bool finishState(batch::PendingFile& file, const sim::State& s, int n, const cha
 int run(const batch::Options& o) {
     std::unique_ptr<batch::PendingFile> initialFile, finalFile;
     if (!o.statePath.empty() && !o.initialStatePath.empty() &&
-        sameFile(o.statePath, o.initialStatePath)) {
+        batch::sameFile(o.statePath, o.initialStatePath)) {
         complain("asteroides-batch: --initial-state and --state accept two different files, not " +
                  batch::quoted(o.statePath) + " for both");
         return badInput;
@@ -86,9 +89,10 @@ int run(const batch::Options& o) {
 
     // With --every, the series starts from the set-up (tick 0); the last tick always has its
     // row, so --ticks 0 prints the set-up alone.
-    batch::writeHeader(stdout, o.format);
-    if (o.every > 0 || o.ticks == 0) {
-        batch::writeSnapshot(stdout, o.format, batch::takeSnapshot(s, o.count));
+    if (!batch::writeHeader(stdout, o.format) ||
+        ((o.every > 0 || o.ticks == 0) &&
+         !batch::writeSnapshot(stdout, o.format, batch::takeSnapshot(s, o.count)))) {
+        return outputFailed(progress);
     }
     // The engine gives the state of the window's tick-by-tick run; it is looked at only at the
     // snapshots, so the run goes from one snapshot to the next in one call.
@@ -99,7 +103,9 @@ int run(const batch::Options& o) {
             o.every > 0 ? std::min(o.ticks, (t / o.every + 1) * o.every) : o.ticks;
         engine.advance(next - t, nullptr, [&](std::int64_t done) { progress.update(t + done); });
         t = next;
-        batch::writeSnapshot(stdout, o.format, batch::takeSnapshot(s, o.count));
+        if (!batch::writeSnapshot(stdout, o.format, batch::takeSnapshot(s, o.count))) {
+            return outputFailed(progress);
+        }
         progress.update(t);
     }
     progress.finish();
@@ -108,8 +114,7 @@ int run(const batch::Options& o) {
         return runFailed;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        complain("asteroides-batch: writing to standard output failed");
-        return runFailed;
+        return outputFailed(progress);
     }
     return 0;
 }
