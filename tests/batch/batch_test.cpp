@@ -258,10 +258,9 @@ TEST_F(Batch, HelpNamesEveryOptionOnStandardOutput) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option :
-         {"--mass", "--rmin", "--rmax", "--count", "--ticks", "--every", "--seed", "--threads",
-          "--format", "--state", "--initial-state", "-h, --help", "--version", "--mass=800",
-          "--state --x"}) {
+    for (const char* option : {"--mass", "--rmin", "--rmax", "--count", "--ticks", "--every",
+                               "--seed", "--threads", "--format", "--state", "--initial-state",
+                               "-h, --help", "--version", "--mass=800", "--state --x"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(valuedOptions(r.out).size(), 11u) << "the listing's layout is not what it was";
