@@ -60,8 +60,8 @@ constexpr int colourShades = 256;
 struct Box {
     double x0, x1, y0, y1;
 };
-constexpr Box heatBox{0.11, 0.80, 0.51, 0.86};
-constexpr Box barBox{0.83, 0.855, 0.51, 0.86};  // the heat map's colour bar
+constexpr Box heatBox{0.11, 0.80, 0.51, 0.845};
+constexpr Box barBox{0.875, 0.9, 0.51, 0.845};  // the heat map's colour bar
 constexpr Box histBox{0.11, 0.80, 0.07, 0.36};
 
 const char* driverFor(PlotFormat f) {
@@ -211,6 +211,13 @@ void setPanel(const Box& b, double xmin, double xmax, double ymin, double ymax) 
     plwind(xmin, xmax, ymin, ymax);
 }
 
+// The marks from the Sun outwards, so that neighbours are labelled one after the other.
+std::vector<Mark> byRadius(std::vector<Mark> marks) {
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const Mark& a, const Mark& b) { return a.radius < b.radius; });
+    return marks;
+}
+
 bool inRange(double r, double low, double high) {
     return r >= low && r <= high;
 }
@@ -241,23 +248,24 @@ void drawHeatMap(const PlotSeries& s, const std::vector<Column>& columns, double
         }
     }
 
-    // The marks across the whole time, labelled at the right inside the frame; close ones are
-    // labelled at alternate places so that their labels do not overlap.
+    // The marks across the whole time, labelled in red on white right of the frame, where the
+    // heat map's dark colours cannot swallow them; a label too close to the one below it moves
+    // further right.
     plcol0(markRed);
     pllsty(2);
     plwidth(1.5);
     const double t0 = columns.front().t0;
     const double t1 = columns.back().t1;
-    int stagger = 0;
+    int shift = 0;
     double lastLabelled = -1e300;
-    for (const Mark& m : s.resonances) {
+    for (const Mark& m : byRadius(s.resonances)) {
         if (!inRange(m.radius, low, high))
             continue;
         line(t0, m.radius, t1, m.radius);
-        stagger = (m.radius - lastLabelled) < 0.06 * (high - low) ? stagger + 1 : 0;
+        shift = (m.radius - lastLabelled) < 0.06 * (high - low) ? (shift + 1) % 2 : 0;
         lastLabelled = m.radius;
-        const double x = t1 - (t1 - t0) * (0.01 + 0.06 * (stagger % 3));
-        plptex(x, m.radius + 0.022 * (high - low), 1, 0, 1, plText(m.label).c_str());
+        plmtex("rv", 0.5 + 2.3 * shift, (m.radius - low) / (high - low), 0,
+               plText(m.label).c_str());
     }
     pllsty(1);
     plwidth(1);
@@ -312,7 +320,7 @@ void drawLastHistogram(const PlotSeries& s) {
     pllsty(2);
     int row = 0;
     double lastLabelled = -1e300;
-    for (const Mark& m : s.resonances) {
+    for (const Mark& m : byRadius(s.resonances)) {
         if (!inRange(m.radius, low, high))
             continue;
         line(m.radius, 0, m.radius, ymax);
@@ -340,13 +348,13 @@ void drawTitle(const std::string& title) {
     plvpor(0, 1, 0, 1);
     plwind(0, 1, 0, 1);
     plcol0(black);
-    plschr(0, 0.9);
-    double y = 0.965;
+    plschr(0, 0.8);
+    double y = 0.968;
     std::size_t from = 0;
     while (from <= title.size()) {
         const std::size_t to = std::min(title.find('\n', from), title.size());
         plptex(0.5, y, 1, 0, 0.5, plText(title.substr(from, to - from)).c_str());
-        y -= 0.028;
+        y -= 0.025;
         from = to + 1;
     }
     plschr(0, 0.75);
