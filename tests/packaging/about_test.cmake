@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The version and the licence where a user sees them: --version of both programs, the help page's
-# closing part, the metainfo's release and licence.
-# cmake -DVERSION=... -DPAGE=aide.htm -DMETAINFO=... -DPROGRAMS="a;b" -P about_test.cmake
+# closing part, the metainfo's release and licence; and the screenshot the metainfo names.
+# cmake -DVERSION=... -DPAGE=aide.htm -DMETAINFO=... -DPROGRAMS="a;b" -DSOURCE_DIR=...
+#       -P about_test.cmake
 cmake_minimum_required(VERSION 3.25)
 set(ENV{ASAN_OPTIONS} "detect_leaks=0")
 set(licence "GPL-3.0-or-later")
@@ -37,3 +38,11 @@ foreach(element "<project_license>${licence}</project_license>"
         message(FATAL_ERROR "the metainfo lacks ${element}")
     endif()
 endforeach()
+
+# The screenshot that software centres show is the one the repository holds, at the same path.
+if(NOT metainfo MATCHES "<image[^>]*>https://raw\\.githubusercontent\\.com/[^/]+/[^/]+/[^/]+/([^<]+)</image>")
+    message(FATAL_ERROR "the metainfo has no screenshot in the repository")
+endif()
+if(NOT EXISTS "${SOURCE_DIR}/${CMAKE_MATCH_1}")
+    message(FATAL_ERROR "the metainfo's screenshot ${CMAKE_MATCH_1} is not in the repository")
+endif()
