@@ -17,7 +17,7 @@ test_packages=(
     python3 git
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-apps imagemagick openbox libxml2-utils tidy desktop-file-utils
-    appstream lintian dpkg-dev fakeroot file
+    appstream lintian dpkg-dev file
     libpng-dev poppler-utils
 )
 

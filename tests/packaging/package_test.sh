@@ -14,7 +14,7 @@ version=$2
 app_id=$3
 
 source "$(dirname "$(realpath "$0")")/../e2e/lib.sh"
-e2e_require cpack dpkg-deb dpkg-shlibdeps lintian Xvfb xdotool
+e2e_require cpack dpkg-deb dpkg-shlibdeps lintian Xvfb xdotool xprop
 e2e_setup
 
 fail() {
@@ -115,4 +115,8 @@ kill -0 "$window_pid" 2>/dev/null || fail "the unpacked asteroides has ended"
     fail "the window runs in $(readlink "/proc/$window_pid/cwd"), not in the entry's Path"
 [ "$(readlink "/proc/$window_pid/exe")" = "$root/usr/bin/asteroides" ] ||
     fail "the window is not the unpacked program"
+# A desktop groups the window under its entry by the entry's StartupWMClass.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"" ||
+    fail "the window's $(xprop -id "$window" WM_CLASS) does not name the entry's class $wm_class"
 echo "PASS: the package holds and runs both programs"
