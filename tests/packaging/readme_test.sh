@@ -45,16 +45,20 @@ line_of() {
     [ "$(line_of "$install_command")" -lt "$(line_of "$uninstall_command")" ] ||
     fail "the README gives its commands in another order"
 
-commit=$(git -C "$source_dir" rev-parse HEAD)
+if ! commit=$(git -C "$source_dir" rev-parse HEAD 2>/dev/null); then
+    echo "SKIP: $source_dir is not a git work tree, there is nothing to clone"
+    exit 77
+fi
 if [ -d "$clone/.git" ]; then
-    git -C "$clone" fetch -q "$source_dir" "$commit"
-    git -C "$clone" checkout -q --detach "$commit"
+    # HEAD by name: a detached commit of the source is fetched as readily as a branch.
+    git -C "$clone" fetch -q "$source_dir" HEAD
+    git -C "$clone" checkout -q --detach FETCH_HEAD
     git -C "$clone" clean -q -fdx -e /build/
 else
     rm -rf "$clone"
     git clone -q "$source_dir" "$clone"
-    git -C "$clone" checkout -q --detach "$commit"
 fi
+[ "$(git -C "$clone" rev-parse HEAD)" = "$commit" ] || fail "the clone is not at $commit"
 cd "$clone"
 echo "clone at $(git log --oneline -1)"
 
