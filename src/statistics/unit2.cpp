@@ -25,8 +25,12 @@ QFont readoutFont() {
     return font;
 }
 
+// The program's name in the title of its error box. Not Qt's application display name: the
+// window system would then add it to the caption of every window, this one's included.
+const QString programTitle = QStringLiteral("Astéroïdes");
+
 void showSaveError(QWidget* parent, const QString& file, const QString& reason) {
-    QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(),
+    QMessageBox::critical(parent, programTitle,
                           QStringLiteral("Impossible d'écrire le fichier « %1 ».\n%2")
                               .arg(QDir::toNativeSeparators(file), reason));
 }
@@ -108,7 +112,7 @@ void TForm2::createLayout() {
     setTabOrder(comrefresh, zoom);
     setTabOrder(zoom, comsave);
 
-    savedial = new QFileDialog(this, QStringLiteral("Enregistrer l'histogramme"));
+    savedial = new stats::SaveDialog(this, QStringLiteral("Enregistrer l'histogramme"));
     savedial->setAcceptMode(QFileDialog::AcceptSave);
     savedial->setFileMode(QFileDialog::AnyFile);
     savedial->setDefaultSuffix(QStringLiteral("bmp"));
@@ -164,9 +168,9 @@ void TForm2::comsaveClick() {
     if (savedial->exec() != QDialog::Accepted) {
         return;
     }
-    const QStringList files = savedial->selectedFiles();
-    if (!files.isEmpty()) {
-        sauver(files.first());
+    const QString file = savedial->chosenFile();
+    if (!file.isEmpty()) {
+        sauver(file);
     }
 }
 

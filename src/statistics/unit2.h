@@ -3,10 +3,10 @@
 // the main window's "Statistique" draws, its zoom, the pointer readouts, "Refresh" and "Sauver".
 //
 // The chart itself is drawn by TForm1::Button1Click (statistics/button1click.cpp, with
-// statistics/chart.cpp); the file is written by statistics/chartfile.cpp.
+// statistics/chart.cpp); the file is named in statistics/savedialog.cpp and written by
+// statistics/chartfile.cpp.
 #pragma once
 
-#include <QFileDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QString>
@@ -15,6 +15,7 @@
 #include "platform/form.h"
 #include "platform/graphic.h"
 #include "platform/widgets.h"
+#include "statistics/savedialog.h"
 
 class TForm2 : public platform::Form {
     Q_OBJECT
@@ -25,14 +26,14 @@ class TForm2 : public platform::Form {
     ~TForm2() override;
 
     // Designed controls, owned by the window.
-    platform::Image* picstat2 = nullptr;  // the chart, 300 x 295, with a bitmap of its own
-    QPushButton* comrefresh = nullptr;    // "Refresh"
-    platform::Label* Label3 = nullptr;    // distance under the pointer
-    QScrollBar* zoom = nullptr;           // p: p/10 pixels per asteroid, 1..1000, 1 at the top
-    platform::Label* etikzoom = nullptr;  // the zoom as "1x"
-    platform::Label* Label1 = nullptr;    // count under the pointer
-    QPushButton* comsave = nullptr;       // "Sauver"
-    QFileDialog* savedial = nullptr;      // where "Sauver" asks for the file
+    platform::Image* picstat2 = nullptr;    // the chart, 300 x 295, with a bitmap of its own
+    QPushButton* comrefresh = nullptr;      // "Refresh"
+    platform::Label* Label3 = nullptr;      // distance under the pointer
+    QScrollBar* zoom = nullptr;             // p: p/10 pixels per asteroid, 1..1000, 1 at the top
+    platform::Label* etikzoom = nullptr;    // the zoom as "1x"
+    platform::Label* Label1 = nullptr;      // count under the pointer
+    QPushButton* comsave = nullptr;         // "Sauver"
+    stats::SaveDialog* savedial = nullptr;  // where "Sauver" asks for the file
 
     void comrefreshClick();
     void onpicmove(Qt::KeyboardModifiers Shift, int X, int Y);

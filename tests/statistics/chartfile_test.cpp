@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's file: a Windows bitmap of the whole picture under any name, written whole or not
-// at all.
+// at all through a temporary beside it, in place where none can be made there or where the
+// target is a pipe; the reasons for a failure, in French for the common causes.
 #include <QtTest>
 
+#include <poll.h>
+#include <sys/stat.h>
+#include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <thread>
 
 #include "statistics/chartfile.h"
+#include "statistics/locked_folder.h"
 
 namespace {
 
@@ -46,6 +55,15 @@ QImage readByContent(const QString& path, QByteArray* format) {
     return reader.read();
 }
 
+// The bitmap that saveBitmap writes for the image, made apart from it.
+QByteArray bitmapOf(const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "BMP").write(image);
+    return data;
+}
+
 }  // namespace
 
 class ChartFileTest : public QObject {
@@ -55,9 +73,13 @@ class ChartFileTest : public QObject {
     void init();
     void writesBitmap_data();
     void writesBitmap();
+    void replacesExistingFile_data();
     void replacesExistingFile();
+    void writesIntoAPipe();
     void failure_data();
     void failure();
+    void reasonInFrench_data();
+    void reasonInFrench();
 
   private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -74,6 +96,8 @@ void ChartFileTest::writesBitmap_data() {
     QTest::newRow("name of another picture type") << "chart.png";
     QTest::newRow("no extension") << "chart";
     QTest::newRow("blanks and accents") << "répartition du 3 mai.bmp";
+    // Legal, though a temporary named after it would pass the system's limit of 255.
+    QTest::newRow("name too long for a temporary beside it") << QString(250, 'c');
 }
 
 void ChartFileTest::writesBitmap() {
@@ -95,46 +119,165 @@ void ChartFileTest::writesBitmap() {
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
+void ChartFileTest::replacesExistingFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("folderLocked");  // the folder takes no new file
+
+    QTest::newRow("through a temporary beside it") << "chart.bmp" << false;
+    QTest::newRow("name too long for a temporary: in place") << QString(250, 'c') << false;
+    QTest::newRow("folder that cannot be written: in place") << "chart.bmp" << true;
+}
+
 // Replaced whole without a question: nothing of a longer earlier file remains at its end.
 void ChartFileTest::replacesExistingFile() {
-    const QString path = dir_->filePath("chart.bmp");
+    QFETCH(QString, name);
+    QFETCH(bool, folderLocked);
+    QVERIFY(QDir(dir_->path()).mkdir("saves"));
+    const QString folder = dir_->filePath("saves");
+    const QString path = folder + "/" + name;
     writeFile(path, QByteArray(1 << 20, 'x'));
-    QVERIFY(stats::saveBitmap(chartLike(), path).ok);
+    std::unique_ptr<stattest::Locked> lock;
+    if (folderLocked) {
+        lock = std::make_unique<stattest::Locked>(folder);
+        if (!lock->locked()) {
+            QSKIP(qPrintable(lock->why()));
+        }
+        QVERIFY2(!QFile(folder + "/probe").open(QIODevice::WriteOnly), "the folder is locked");
+    }
 
-    const QString fresh = dir_->filePath("fresh.bmp");
-    QVERIFY(stats::saveBitmap(chartLike(), fresh).ok);
-    QCOMPARE(contents(path), contents(fresh));
+    const stats::SaveResult result = stats::saveBitmap(chartLike(), path);
+    lock.reset();
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(contents(path), bitmapOf(chartLike()));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{name});
+}
+
+// A pipe (or a device) named as the file is written into; a rename would replace it with a
+// plain file, for every program that uses it.
+void ChartFileTest::writesIntoAPipe() {
+    const QString path = dir_->filePath("pipe");
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray expected = bitmapOf(chartLike());
+
+    // Held open for reading and writing, the pipe never blocks the writer's open; what comes
+    // through is read until the whole bitmap has come or nothing more comes for two seconds.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    QByteArray received;
+    std::thread reader([&] {
+        char chunk[65536];
+        pollfd p{fd, POLLIN, 0};
+        while (received.size() < expected.size() && poll(&p, 1, 2000) > 0) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n > 0) {
+                received.append(chunk, n);
+            }
+        }
+    });
+    const stats::SaveResult result = stats::saveBitmap(chartLike(), path);
+    reader.join();
+    ::close(fd);
+
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QVERIFY2(S_ISFIFO(st.st_mode), "still a pipe");
+    QCOMPARE(received, expected);
 }
 
 void ChartFileTest::failure_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("existing");  // a file of that name is there before the save
+    QTest::addColumn<QString>("locked");  // "", "folder" or "file": may not be written
+    QTest::addColumn<bool>("existing");   // a file of that name is there before the save
+    QTest::addColumn<QString>("reason");  // empty: Qt's own text
 
-    QTest::newRow("folder that does not exist") << "missing/chart.bmp" << false;
-    QTest::newRow("name of a folder") << "folder" << false;
-    // No temporary file can be made beside a name this long (its name would pass the system's
-    // limit), so the save must fail without touching the file in place.
-    QTest::newRow("no room for a temporary file") << QString(250, 'c') << true;
+    QTest::newRow("folder that does not exist") << "missing/chart.bmp"
+                                                << "" << false << "Le dossier n'existe pas.";
+    QTest::newRow("a file's name as the folder") << "file/chart.bmp"
+                                                 << "" << false << "Le dossier n'existe pas.";
+    QTest::newRow("name of a folder") << "folder"
+                                      << "" << false << "";
+    QTest::newRow("name too long for the system")
+        << QString(256, 'c') << "" << false << "Nom de fichier trop long.";
+    QTest::newRow("new file in a folder that cannot be written")
+        << "saves/chart.bmp"
+        << "folder" << false << "Permission refusée.";
+    QTest::newRow("file that cannot be written, kept") << "saves/chart.bmp"
+                                                       << "file" << true << "Permission refusée.";
 }
 
 void ChartFileTest::failure() {
     QFETCH(QString, name);
+    QFETCH(QString, locked);
     QFETCH(bool, existing);
-    QVERIFY(QDir(dir_->path()).mkdir("folder"));
+    QFETCH(QString, reason);
+    QDir dir(dir_->path());
+    QVERIFY(dir.mkdir("folder"));
+    QVERIFY(dir.mkdir("saves"));
+    writeFile(dir_->filePath("file"), "a file");
     const QString path = dir_->filePath(name);
     const QByteArray earlier = "an earlier chart";
     if (existing) {
         writeFile(path, earlier);
     }
-    const QStringList before = QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden);
+    std::unique_ptr<stattest::Locked> lock;
+    if (!locked.isEmpty()) {
+        lock =
+            std::make_unique<stattest::Locked>(locked == "folder" ? dir_->filePath("saves") : path);
+        if (!lock->locked()) {
+            QSKIP(qPrintable(lock->why()));
+        }
+    }
+    const auto everything = [&] {
+        QStringList all;
+        QDirIterator it(dir_->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            all << it.next();
+        }
+        all.sort();
+        return all;
+    };
+    const QStringList before = everything();
 
     const stats::SaveResult result = stats::saveBitmap(chartLike(), path);
+    lock.reset();
     QVERIFY(!result.ok);
-    QVERIFY2(!result.reason.isEmpty(), "the report says why");
+    if (reason.isEmpty()) {
+        QVERIFY2(!result.reason.isEmpty(), "the report says why");
+    } else {
+        QCOMPARE(result.reason, reason);
+    }
     if (existing) {
         QCOMPARE(contents(path), earlier);
     }
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+    QCOMPARE(everything(), before);
+}
+
+void ChartFileTest::reasonInFrench_data() {
+    QTest::addColumn<QString>("qt");
+    QTest::addColumn<QString>("french");
+
+    const auto system = [](int code) { return qt_error_string(code); };
+    QTest::newRow("permission denied") << system(EACCES) << "Permission refusée.";
+    QTest::newRow("operation not permitted") << system(EPERM) << "Permission refusée.";
+    QTest::newRow("no space left") << system(ENOSPC) << "Plus de place sur le disque.";
+    QTest::newRow("quota exceeded") << system(EDQUOT) << "Plus de place sur le disque.";
+    QTest::newRow("missing folder") << system(ENOENT) << "Le dossier n'existe pas.";
+    QTest::newRow("not a folder") << system(ENOTDIR) << "Le dossier n'existe pas.";
+    QTest::newRow("read-only file system")
+        << system(EROFS) << "Système de fichiers en lecture seule.";
+    QTest::newRow("name too long") << system(ENAMETOOLONG) << "Nom de fichier trop long.";
+    QTest::newRow("another system error: Qt's text") << system(EIO) << system(EIO);
+    QTest::newRow("Qt's own words") << "Unknown error"
+                                    << "Unknown error";
+}
+
+void ChartFileTest::reasonInFrench() {
+    QFETCH(QString, qt);
+    QFETCH(QString, french);
+    QCOMPARE(stats::reasonInFrench(qt), french);
 }
 
 QTEST_MAIN(ChartFileTest)

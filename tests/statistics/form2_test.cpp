@@ -3,12 +3,23 @@
 // the zoom, the readouts, the placements of both windows, closing, and saving the chart.
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeDatabase>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include "platform/colors.h"
 #include "shell/unit3.h"
@@ -132,6 +143,11 @@ class Form2Test : public QObject {
     void save();
     void saveThroughDialog_data();
     void saveThroughDialog();
+    void browsingNeverBlocks_data();
+    void browsingNeverBlocks();
+    void fileTypesByNameOnly();
+    void errorBox_data();
+    void errorBox();
 
   private:
     struct Report {
@@ -139,6 +155,7 @@ class Form2Test : public QObject {
         QString reason;
     };
     QList<Report> reports_;
+    std::function<void(const QString&, const QString&)> messageBox_;  // the window's own report
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
@@ -149,6 +166,7 @@ void Form2Test::init() {
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     reports_.clear();
+    messageBox_ = Form2->reportSaveError;
     Form2->reportSaveError = [this](const QString& file, const QString& reason) {
         reports_.append({file, reason});
     };
@@ -471,8 +489,9 @@ void Form2Test::save_data() {
     QTest::newRow("other picture type, bitmap data") << "chart.png" << false << true;
     QTest::newRow("existing file replaced") << "chart.bmp" << true << true;
     QTest::newRow("folder that does not exist") << "missing/chart.bmp" << false << false;
-    // No temporary file fits beside a name this long: the earlier file must stay whole.
-    QTest::newRow("unwritable, existing file kept") << QString(250, 'c') << true << false;
+    // No temporary file named after it fits beside a name this long: written in place.
+    QTest::newRow("existing file, name too long for a temporary")
+        << QString(250, 'c') << true << true;
 }
 
 void Form2Test::save() {
@@ -518,24 +537,44 @@ void Form2Test::save() {
 }
 
 void Form2Test::saveThroughDialog_data() {
-    QTest::addColumn<QString>("typed");  // empty: the dialog is cancelled
-    QTest::addColumn<QString>("file");   // what is written, empty for nothing
+    QTest::addColumn<QString>("typed");   // empty: the dialog is cancelled
+    QTest::addColumn<QString>("file");    // what is written, empty for nothing
+    QTest::addColumn<QString>("reason");  // the report of a failure, empty for none
 
     QTest::newRow("name without extension gets .bmp") << "chart"
-                                                      << "chart.bmp";
+                                                      << "chart.bmp"
+                                                      << "";
     QTest::newRow("name of another type kept") << "chart.png"
-                                               << "chart.png";
+                                               << "chart.png"
+                                               << "";
     QTest::newRow("cancel") << ""
+                            << ""
                             << "";
+    // Qt's dialog would read a '"' as opening one of several quoted names.
+    QTest::newRow("a quote in a name in a folder") << "saves/with\"quote.bmp"
+                                                   << "saves/with\"quote.bmp"
+                                                   << "";
+    QTest::newRow("a quote, no extension") << "with\"quote"
+                                           << "with\"quote.bmp"
+                                           << "";
+    QTest::newRow("a quoted name") << "\"quoted\""
+                                   << "\"quoted\".bmp"
+                                   << "";
+    QTest::newRow("a quote in a name in a missing folder: the box says why")
+        << "missing/with\"quote.bmp"
+        << ""
+        << "Le dossier n'existe pas.";
 }
 
 // "Sauver" through the real dialog; the run's ticks go on while it is open.
 void Form2Test::saveThroughDialog() {
     QFETCH(QString, typed);
     QFETCH(QString, file);
+    QFETCH(QString, reason);
     Form1->comstartClick();
     Form1->Button1Click();
     const QImage picture = chart();
+    QVERIFY(QDir(dir_->path()).mkdir("saves"));
     Form2->savedial->setDirectory(dir_->path());
 
     int ticksWhileOpen = -1;
@@ -564,9 +603,18 @@ void Form2Test::saveThroughDialog() {
     QTest::mouseClick(Form2->comsave, Qt::LeftButton);
 
     QVERIFY2(ticksWhileOpen > 0, "the timer ran while the dialog was open");
-    QVERIFY(reports_.isEmpty());
     QCOMPARE(chart(), picture);
-    const QStringList files = QDir(dir_->path()).entryList(QDir::Files);
+    if (reason.isEmpty()) {
+        QVERIFY(reports_.isEmpty());
+    } else {
+        QCOMPARE(reports_.size(), 1);
+        QCOMPARE(reports_[0].reason, reason);
+    }
+    QStringList files;
+    QDirIterator it(dir_->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files << QDir(dir_->path()).relativeFilePath(it.next());
+    }
     if (file.isEmpty()) {
         QVERIFY(files.isEmpty());
         return;
@@ -576,6 +624,155 @@ void Form2Test::saveThroughDialog() {
     reader.setDecideFormatFromContent(true);
     QCOMPARE(reader.format(), QByteArray("bmp"));
     QCOMPARE(reader.read().convertToFormat(QImage::Format_RGB32), picture);
+}
+
+void Form2Test::browsingNeverBlocks_data() {
+    QTest::addColumn<QString>("typed");  // "@" stands for the test's own folder
+
+    // Qt's own icons would read /proc/kmsg, which as root waits for the kernel's next message.
+    QTest::addRow("/proc") << "/proc/";
+    QTest::addRow("/sys") << "/sys/kernel/";
+    QTest::addRow("a folder with a pipe") << "@/pipes/";
+    QTest::addRow("a folder of many files of unknown type") << "@/many/";
+}
+
+// Whatever the user types or browses in the dialog, the window goes on: a heartbeat on the
+// user-interface thread never stops for long. Should it stop for good, a watchdog ends the test
+// rather than letting it hang.
+void Form2Test::browsingNeverBlocks() {
+    QFETCH(QString, typed);
+    QDir dir(dir_->path());
+    QVERIFY(dir.mkdir("pipes"));
+    QCOMPARE(mkfifo(QFile::encodeName(dir_->filePath("pipes/pipe")).constData(), 0600), 0);
+    QVERIFY(dir.mkdir("many"));
+    for (int i = 0; i < 2000; ++i) {
+        QFile f(dir_->filePath(QString("many/file%1").arg(i)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64, char(i)));
+    }
+    typed.replace("@", dir_->path());
+
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> lastBeat{Clock::now().time_since_epoch().count()};
+    std::atomic<bool> done{false};
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceBeat;
+    sinceBeat.start();
+    QTimer heart;
+    heart.setInterval(10);
+    connect(&heart, &QTimer::timeout, this, [&] {
+        longestGapMs = std::max(longestGapMs, sinceBeat.restart());
+        lastBeat = Clock::now().time_since_epoch().count();
+    });
+    heart.start();
+    std::thread watchdog([&] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const auto silent = Clock::now() - Clock::time_point(Clock::duration(lastBeat));
+            if (silent > std::chrono::seconds(10)) {
+                std::fprintf(stderr, "FAIL: the user interface thread is blocked (typed %s)\n",
+                             qPrintable(typed));
+                std::_Exit(1);
+            }
+        }
+    });
+
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        poll.stop();
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(edit);
+        longestGapMs = 0;
+        sinceBeat.restart();
+        // Typed key by key, as a user does: the completion lists the folder at every key.
+        QTest::keyClicks(edit, typed);
+        QTimer::singleShot(1500, dialog, &QDialog::reject);
+    });
+    poll.start();
+    QTest::mouseClick(Form2->comsave, Qt::LeftButton);
+    done = true;
+    watchdog.join();
+
+    // Listing a folder of a few thousand entries takes some time on a loaded machine; a block
+    // lasts for good.
+    QVERIFY2(longestGapMs < 3000, qPrintable(QString("%1 ms without a beat").arg(longestGapMs)));
+    QVERIFY(reports_.isEmpty());
+}
+
+// The dialog names a file's type by its name: its contents are never read for it.
+void Form2Test::fileTypesByNameOnly() {
+    const QString path = dir_->filePath("noext");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));  // a PNG's first bytes
+    file.close();
+
+    const QAbstractFileIconProvider* icons = Form2->savedial->iconProvider();
+    QVERIFY(icons);
+    const QMimeDatabase mimes;
+    QVERIFY(icons->type(QFileInfo(path)) != mimes.mimeTypeForName("image/png").comment());
+    QCOMPARE(icons->type(QFileInfo(path)),
+             mimes.mimeTypeForName("application/octet-stream").comment());
+    QFile png(dir_->filePath("chart.png"));  // empty: only its name says PNG
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    png.close();
+    QCOMPARE(icons->type(QFileInfo(png.fileName())), mimes.mimeTypeForName("image/png").comment());
+}
+
+void Form2Test::errorBox_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");  // empty: Qt's text
+
+    QTest::newRow("a common cause, in French") << "missing/chart.bmp"
+                                               << "Le dossier n'existe pas.";
+    QTest::newRow("another cause, Qt's text") << "folder"
+                                              << "";
+}
+
+// The window's own report: a message box titled with the program's name, the file named on its
+// first line and the reason on its second.
+void Form2Test::errorBox() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(dir_->path()).mkdir("folder"));
+    const QString path = dir_->filePath(name);
+    Form2->reportSaveError = messageBox_;
+
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        poll.stop();
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+    });
+    poll.start();
+    Form2->sauver(path);
+
+    QCOMPARE(title, QString("Astéroïdes"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    const QStringList lines = text.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0],
+             QString("Impossible d'écrire le fichier « %1 ».").arg(QDir::toNativeSeparators(path)));
+    if (reason.isEmpty()) {
+        QVERIFY(!lines[1].isEmpty());
+    } else {
+        QCOMPARE(lines[1], reason);
+    }
 }
 
 QTEST_MAIN(Form2Test)

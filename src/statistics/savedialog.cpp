@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The save dialog of the statistics window.
+#include "statistics/savedialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeDatabase>
+
+namespace stats {
+
+QIcon NameIconProvider::icon(const QFileInfo& info) const {
+    // The platform's theme is not asked either: it may read the file to choose.
+    if (info.isRoot()) {
+        return icon(Drive);
+    }
+    return icon(info.isDir() ? Folder : File);
+}
+
+QString NameIconProvider::type(const QFileInfo& info) const {
+    if (info.isFile()) {
+        const QMimeType mime =
+            QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+    // Folders, drives, links and the rest are named by their kind, which reads nothing.
+    return QFileIconProvider::type(info);
+}
+
+SaveDialog::SaveDialog(QWidget* parent, const QString& caption) : QFileDialog(parent, caption) {
+    // Shared by every dialog and never destroyed before them: the file model may still ask it
+    // while the dialog goes.
+    static NameIconProvider names;
+    setIconProvider(&names);
+}
+
+QString SaveDialog::chosenFile() const {
+    return typed_.isEmpty() ? selectedFiles().value(0) : typed_;
+}
+
+void SaveDialog::accept() {
+    typed_.clear();
+    // Qt's own dialog (not the platform's, which has no such field) reads a '"' in the name as
+    // the start of one of several quoted names: `saves/with"quote.bmp` would name `quote.bmp`
+    // here. A save takes one name, as typed.
+    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit || !edit->text().contains(u'"')) {
+        QFileDialog::accept();
+        return;
+    }
+    QString path = edit->text();
+    if (path.startsWith(QLatin1String("~/"))) {
+        path = QDir::homePath() + path.mid(1);
+    }
+    path = QDir::cleanPath(directory().absoluteFilePath(path));
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        // As for any folder named there: the dialog goes into it.
+        setDirectory(path);
+        edit->clear();
+        return;
+    }
+    if (!info.fileName().contains(u'.') && !defaultSuffix().isEmpty()) {
+        path += u'.' + defaultSuffix();
+    }
+    typed_ = path;
+    QDialog::accept();
+}
+
+}  // namespace stats
