@@ -19,6 +19,7 @@ test_packages=(
     xvfb xauth xdotool x11-apps x11-utils imagemagick openbox libxml2-utils tidy desktop-file-utils
     appstream lintian dpkg-dev file
     libpng-dev poppler-utils
+    python3-astropy python3-pandas
 )
 
 packages=("${run_packages[@]}")

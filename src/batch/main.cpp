@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // asteroides-batch: one run of the simulation without a window, for reproducible lab work.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "batch/headless.h"
+#include "batch/ecsv.h"
+#include "batch/figure.h"
+#include "batch/measure.h"
 #include "batch/options.h"
 #include "batch/output.h"
 #include "batch/progress.h"
 #include "simulation/engine.h"
 #include "simulation/random.h"
-#include "simulation/run.h"
+#include "simulation/setup.h"
 
 namespace {
 
@@ -53,11 +59,40 @@ int outputFailed(batch::Progress& progress) {
     return runFailed;
 }
 
-bool finishState(batch::PendingFile& file, const sim::State& s, int n, const char* option) {
-    batch::writeState(file.stream(), s, n);
+// A state file whose name ends in .ecsv gets the header that describes it and its run.
+bool finishState(batch::PendingFile& file, const std::string& path, const sim::State& s, int n,
+                 const batch::RunInfo& run, const char* option) {
+    batch::writeState(file.stream(), s, n, path.ends_with(".ecsv") ? &run : nullptr);
     std::string reason;
     if (!file.commit(reason)) {
         complain(std::string("asteroides-batch: ") + option + ": writing failed (" + reason + ")");
+        return false;
+    }
+    return true;
+}
+
+// The picture is drawn once the run is over, by the plotting library under a name of its own;
+// a place where it cannot be made is refused before the run instead.
+bool plotPlace(const batch::Options& o) {
+    namespace fs = std::filesystem;
+    if (o.plotPath.empty()) {
+        return true;
+    }
+    const fs::path path(o.plotPath);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code error;
+    const char* reason = nullptr;
+    if (fs::is_directory(path, error)) {
+        reason = "it is a directory";
+    } else if (!fs::is_directory(folder, error) || ::access(folder.c_str(), W_OK) != 0) {
+        reason = "its folder cannot be written";
+    } else if ((!o.statePath.empty() && batch::sameFile(o.plotPath, o.statePath)) ||
+               (!o.initialStatePath.empty() && batch::sameFile(o.plotPath, o.initialStatePath))) {
+        reason = "it is a state file";
+    }
+    if (reason != nullptr) {
+        complain("asteroides-batch: --plot accepts the name of a file that can be written, not " +
+                 batch::quoted(o.plotPath) + " (" + reason + ")");
         return false;
     }
     return true;
@@ -71,7 +106,7 @@ int run(const batch::Options& o) {
                  batch::quoted(o.statePath) + " for both");
         return badInput;
     }
-    if (!prepare("--initial-state", o.initialStatePath, initialFile) ||
+    if (!plotPlace(o) || !prepare("--initial-state", o.initialStatePath, initialFile) ||
         !prepare("--state", o.statePath, finalFile)) {
         return badInput;
     }
@@ -81,37 +116,67 @@ int run(const batch::Options& o) {
 
     batch::Progress progress(o.ticks);
     sim::State s(o.count);
-    batch::HeadlessControls ui(o.rmin, o.rmax, o.mass, o.count);
-    sim::startRun(s, ui, seed);
-    if (initialFile && !finishState(*initialFile, s, o.count, "--initial-state")) {
+    sim::setUp(s, batch::setUpOf(o), seed);
+    const batch::RunInfo info = batch::runInfoOf(o, seed, s);
+    if (initialFile &&
+        !finishState(*initialFile, o.initialStatePath, s, o.count, info, "--initial-state")) {
         return runFailed;
     }
 
+    const batch::Rows rows{o.format, o.measure, batch::binsOf(o)};
+    const batch::Schedule schedule{o.ticks, o.every};
+    std::optional<batch::MeanDistance> means;
+    if (o.measure == batch::Measure::meanDistance) {
+        means.emplace(o.count, info.meanOver, schedule);
+    }
+    std::vector<batch::Snapshot> kept;  // for the picture
+    auto snapshot = [&] {
+        batch::Snapshot snap =
+            batch::takeSnapshot(s, o.count, o.measure, rows.bins, means ? &*means : nullptr);
+        const bool written = batch::writeSnapshot(stdout, rows, snap);
+        if (!o.plotPath.empty()) {
+            kept.push_back(std::move(snap));
+        }
+        return written;
+    };
+
     // With --every, the series starts from the set-up (tick 0); the last tick always has its
     // row, so --ticks 0 prints the set-up alone.
-    if (!batch::writeHeader(stdout, o.format) ||
-        ((o.every > 0 || o.ticks == 0) &&
-         !batch::writeSnapshot(stdout, o.format, batch::takeSnapshot(s, o.count)))) {
+    if (!batch::writeHeader(stdout, rows, info) || (schedule.has(0) && !snapshot())) {
         return outputFailed(progress);
     }
-    // The engine gives the state of the window's tick-by-tick run; it is looked at only at the
-    // snapshots, so the run goes from one snapshot to the next in one call.
+    // The engine gives the state of the window's tick-by-tick run, looked at only at the
+    // snapshots, so the run goes from one snapshot to the next in one call; it is cut also where
+    // a window of the mean distance opens, since the distances are summed from there.
     sim::Engine engine(s, o.count,
                        {.threads = o.threads > 0 ? o.threads : sim::usableProcessors()});
     for (std::int64_t t = 0; t < o.ticks;) {
-        const std::int64_t next =
-            o.every > 0 ? std::min(o.ticks, (t / o.every + 1) * o.every) : o.ticks;
-        engine.advance(next - t, nullptr, [&](std::int64_t done) { progress.update(t + done); });
+        std::int64_t next = schedule.after(t);
+        if (means) {
+            next = std::min(next, means->nextMark(t));
+        }
+        double* sums = means && means->wanted() ? means->sums() : nullptr;
+        engine.advance(next - t, sums, [&](std::int64_t done) { progress.update(t + done); });
         t = next;
-        if (!batch::writeSnapshot(stdout, o.format, batch::takeSnapshot(s, o.count))) {
+        if (schedule.has(t) && !snapshot()) {
             return outputFailed(progress);
+        }
+        if (means) {
+            means->finishTick(t);
         }
         progress.update(t);
     }
     progress.finish();
 
-    if (finalFile && !finishState(*finalFile, s, o.count, "--state")) {
+    if (finalFile && !finishState(*finalFile, o.statePath, s, o.count, info, "--state")) {
         return runFailed;
+    }
+    if (!o.plotPath.empty()) {
+        std::string error;
+        if (!plot::writePlot(o.plotPath, batch::figureSeries(info, rows.bins, kept), error)) {
+            complain("asteroides-batch: --plot: " + error);
+            return runFailed;
+        }
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         return outputFailed(progress);

@@ -3,9 +3,13 @@
 #include "batch/options.h"
 
 #include <charconv>
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <optional>
 
+#include "platform/rounding.h"
+#include "plot/plot.h"
 #include "simulation/engine.h"
 
 namespace batch {
@@ -23,6 +27,16 @@ struct Option {
 // The whole text must be the number: "12x", "1.5", " 3" and "+3" are refused.
 std::optional<std::int64_t> wholeNumber(std::string_view text) {
     std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+// A decimal number with "." whatever the locale; the whole text must be the number.
+std::optional<double> realNumber(std::string_view text) {
+    double v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
         return std::nullopt;
@@ -86,7 +100,32 @@ Option file(std::string_view name, Store store) {
             }};
 }
 
-const Choice<Format> formats[] = {{"csv", Format::csv}, {"json", Format::json}};
+const Choice<Format> formats[] = {
+    {"csv", Format::csv}, {"json", Format::json}, {"ecsv", Format::ecsv}};
+const Choice<sim::Centre> centres[] = {{"barycentre", sim::Centre::barycentre},
+                                       {"sun", sim::Centre::sun}};
+const Choice<Measure> measures[] = {{"distance", Measure::distance},
+                                    {"mean-distance", Measure::meanDistance},
+                                    {"semi-major-axis", Measure::semiMajorAxis}};
+
+constexpr int rangeLimit = 1500;  // the distance at which an asteroid is lost
+
+// "A:B", two whole numbers with A below B.
+bool storeRange(Options& o, std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        return false;
+    }
+    const auto low = wholeNumber(text.substr(0, colon));
+    const auto high = wholeNumber(text.substr(colon + 1));
+    if (!low || !high || *low < 0 || *low >= *high || *high > rangeLimit) {
+        return false;
+    }
+    o.rangeLow = static_cast<int>(*low);
+    o.rangeHigh = static_cast<int>(*high);
+    o.binsGiven = true;
+    return true;
+}
 
 const std::vector<Option>& options() {
     static const std::vector<Option> table = {
@@ -102,8 +141,29 @@ const std::vector<Option>& options() {
         whole("--threads", 1, sim::onlineProcessors(),
               [](Options& o, std::int64_t v) { o.threads = static_cast<int>(v); }),
         oneOf("--format", formats, [](Options& o, Format f) { o.format = f; }),
+        {"--eccentricity", "a number from 0 to 0.5 (with \".\" as decimal point)",
+         [](Options& o, std::string_view text) {
+             const auto v = realNumber(text);
+             if (!v || !(*v >= 0 && *v <= 0.5)) {
+                 return false;
+             }
+             o.eccentricity = *v;
+             return true;
+         }},
+        oneOf("--asteroids-about", centres,
+              [](Options& o, sim::Centre c) { o.asteroidsAbout = c; }),
+        oneOf("--measure", measures, [](Options& o, Measure m) { o.measure = m; }),
+        whole("--mean-over", 1, 1000000000, [](Options& o, std::int64_t v) { o.meanOver = v; }),
+        whole("--bin-width", 1, 100,
+              [](Options& o, std::int64_t v) {
+                  o.binWidth = static_cast<int>(v);
+                  o.binsGiven = true;
+              }),
+        {"--range", "A:B, two whole numbers with 0 <= A < B <= " + std::to_string(rangeLimit),
+         storeRange},
         file("--state", [](Options& o, std::string_view v) { o.statePath = v; }),
         file("--initial-state", [](Options& o, std::string_view v) { o.initialStatePath = v; }),
+        file("--plot", [](Options& o, std::string_view v) { o.plotPath = v; }),
     };
     return table;
 }
@@ -129,6 +189,24 @@ std::string crossCheck(const Options& o) {
     if (o.rmin > o.rmax) {
         return "--rmin accepts a whole number from 10 to --rmax (" + std::to_string(o.rmax) +
                "), not " + std::to_string(o.rmin);
+    }
+    const int span = o.rangeHigh - o.rangeLow;
+    if (span % o.binWidth != 0) {
+        return "--range accepts a length that is a multiple of --bin-width (" +
+               std::to_string(o.binWidth) + "), not " + std::to_string(o.rangeLow) + ":" +
+               std::to_string(o.rangeHigh) + " (" + std::to_string(span) + ")";
+    }
+    if (!o.plotPath.empty() && !plot::plotFormatKnown(o.plotPath)) {
+        return "--plot accepts the name of a file ending in " + std::string(plot::plotEndings) +
+               ", not " + quoted(o.plotPath);
+    }
+    // Each snapshot whose window is still open keeps 8 bytes per asteroid: windows that reach
+    // over many snapshots would take the memory of many states.
+    constexpr std::int64_t overlap = 20;
+    if (o.measure == Measure::meanDistance && o.every > 0 && meanOverTicks(o) > overlap * o.every) {
+        return "--mean-over accepts at most " + std::to_string(overlap) + " times --every (" +
+               std::to_string(overlap * o.every) + " ticks), not " +
+               std::to_string(meanOverTicks(o)) + (o.meanOver ? "" : " (5 periods, its default)");
     }
     return "";
 }
@@ -196,6 +274,46 @@ Parsed parseOptions(const std::vector<std::string_view>& args) {
     return p;
 }
 
+std::int64_t meanOverTicks(const Options& o) {
+    if (o.meanOver) {
+        return *o.meanOver;
+    }
+    // The set-up's period, in the set-up's arithmetic.
+    const double periode = 2 * std::numbers::pi * std::sqrt(std::pow(200, 3) / (10000 + o.mass));
+    return platform::nearest(5 * periode / 0.1);
+}
+
+sim::SetUp setUpOf(const Options& o) {
+    return {o.rmin, o.rmax, o.mass, o.count, o.eccentricity, o.asteroidsAbout};
+}
+
+std::string_view nameOf(Format f) {
+    for (const auto& c : formats) {
+        if (c.value == f) {
+            return c.text;
+        }
+    }
+    return "";
+}
+
+std::string_view nameOf(sim::Centre centre) {
+    for (const auto& c : centres) {
+        if (c.value == centre) {
+            return c.text;
+        }
+    }
+    return "";
+}
+
+std::string_view nameOf(Measure m) {
+    for (const auto& c : measures) {
+        if (c.value == m) {
+            return c.text;
+        }
+    }
+    return "";
+}
+
 std::string versionText() {
     return "asteroides-batch " ASTEROIDES_VERSION
            "\n"
@@ -209,7 +327,7 @@ std::string usage() {
     return R"(Usage: asteroides-batch [options]
 
 Runs the Sun, Jupiter and the asteroids without a window and prints, for each snapshot, the tick,
-Jupiter's revolutions, the asteroids left and the 29 counts of the distance histogram.
+Jupiter's revolutions, the asteroids left and the counts of the histogram.
 
 A value is written after its option (--mass 800) or joined to it with "=" (--mass=800). The
 argument after an option is its value whatever it looks like: --state --x writes the file "--x".
@@ -226,9 +344,26 @@ Options:
   --threads T         threads that advance the asteroids, 1 to the number of online
                       processors (default: one per processor the program may run on);
                       the results are the same whatever T
-  --format csv|json   form of the snapshots on standard output (default csv)
+  --format F          csv, json or ecsv: form of the snapshots on standard output (default csv);
+                      ecsv is csv after a header that names and describes every column and
+                      holds every option's value, the seed and the resonance radii
+  --eccentricity E    of Jupiter's orbit about the Sun, 0 to 0.5 (default 0); the run starts
+                      at perihelion, 200 (1 - E) from the Sun, with the same period
+  --asteroids-about C barycentre or sun: the centre of the asteroids' circular starting orbits
+                      (default barycentre, as the window)
+  --measure Q         what the histogram counts: distance (from the Sun now, the default),
+                      mean-distance (over the --mean-over ticks up to the snapshot) or
+                      semi-major-axis (osculating, about the Sun; unbound ones in a column)
+  --mean-over T       ticks of the mean distance, 1 to 1000000000, at most 20 times --every
+                      (default: 5 of Jupiter's periods)
+  --bin-width W       width of the bins, 1 to 100 (default 10)
+  --range A:B         the bins cover A to B - 1, 0 <= A < B <= 1500, B - A a multiple of the
+                      width (default 10:300); with this or --bin-width the bins are named by
+                      their lower edge (r10, r15...) instead of b1..b29
   --initial-state F   write the whole state to F right after the set-up
   --state F           write the whole state to F after the last tick
+                      (a name ending in .ecsv gets the ecsv header)
+  --plot F            draw the run to F, a name ending in .svg, .png or .pdf
   -h, --help          print this text and stop
   --version           print the version and the licence and stop
 

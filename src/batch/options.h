@@ -8,9 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "simulation/setup.h"
+
 namespace batch {
 
-enum class Format { csv, json };
+enum class Format { csv, json, ecsv };
+
+// What the histogram counts for each asteroid.
+enum class Measure {
+    distance,      // its distance from the Sun now, as the window's histogram
+    meanDistance,  // the mean of that distance over the ticks before the snapshot
+    semiMajorAxis  // its osculating semi-major axis about the Sun alone
+};
 
 struct Options {
     int mass = 500;  // Jupiter's mass, 0..1000
@@ -24,8 +33,19 @@ struct Options {
     Format format = Format::csv;
     std::string statePath;         // full state after the last tick, if not empty
     std::string initialStatePath;  // full state right after the set-up, if not empty
-    bool help = false;             // -h or --help: print the usage, run nothing
-    bool version = false;          // --version: print the version and the licence, run nothing
+    std::string plotPath;          // the run's figure (.svg, .png or .pdf), if not empty
+
+    double eccentricity = 0;  // of Jupiter's orbit, 0..0.5
+    sim::Centre asteroidsAbout = sim::Centre::barycentre;
+    Measure measure = Measure::distance;
+    std::optional<std::int64_t> meanOver;  // ticks of the mean distance; none: 5 periods
+    int binWidth = 10;                     // 1..100
+    int rangeLow = 10;                     // the bins cover rangeLow..rangeHigh - 1
+    int rangeHigh = 300;
+    bool binsGiven = false;  // --bin-width or --range was given: bins are named by their edge
+
+    bool help = false;     // -h or --help: print the usage, run nothing
+    bool version = false;  // --version: print the version and the licence, run nothing
 };
 
 struct Parsed {
@@ -37,8 +57,20 @@ struct Parsed {
 // reading: what follows them is not looked at.
 Parsed parseOptions(const std::vector<std::string_view>& args);
 
+// The ticks of the mean distance's window: --mean-over, else 5 of Jupiter's periods at the run's
+// mass, rounded halves to even.
+std::int64_t meanOverTicks(const Options& o);
+
+// The set-up that the options ask for.
+sim::SetUp setUpOf(const Options& o);
+
 // `text` in double quotes, control characters replaced, fit for one line of a message.
 std::string quoted(std::string_view text);
+
+// The names the options' values are written with (csv, barycentre, mean-distance...).
+std::string_view nameOf(Format f);
+std::string_view nameOf(sim::Centre c);
+std::string_view nameOf(Measure m);
 
 // The text of --help.
 std::string usage();

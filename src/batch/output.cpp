@@ -23,15 +23,6 @@ namespace batch {
 
 namespace fs = std::filesystem;
 
-Snapshot takeSnapshot(const sim::State& s, int n) {
-    Snapshot snap{s.nbtick, sim::revolutions(s), 0, stats::countDistances(s, n)};
-    for (int i = 1; i <= n; ++i) {
-        const bool inPlay = s.nbtick == 0 ? s.rsat[i] < sim::lostDistance : s.stepped[i] != 0;
-        snap.left += inPlay ? 1 : 0;
-    }
-    return snap;
-}
-
 // Rows are flushed at least every tenth of a second, so that an output that has gone (a full
 // disk, a closed pipe) ends the run at once, not hours later, and a reader sees rows as they
 // come; a flush per row would cost a system call per row, as much as a small run's ticks.
@@ -49,29 +40,69 @@ static bool put(std::FILE* out, const std::string& text) {
     return std::fflush(out) == 0;
 }
 
-bool writeHeader(std::FILE* out, Format format) {
-    if (format != Format::csv) {
+Snapshot takeSnapshot(const sim::State& s, int n, Measure measure, const Bins& bins,
+                      const MeanDistance* means) {
+    Counted c = countAsteroids(s, n, measure, bins, means);
+    return {s.nbtick, sim::revolutions(s), c.left, c.unbound, std::move(c.bins)};
+}
+
+std::vector<Column> snapshotColumns(const Rows& rows) {
+    std::vector<Column> columns = {
+        {"tick", "int64", "", "time steps of dt run since the set-up"},
+        {"revolutions", "float64", "", "Jupiter's revolutions since the set-up, tick dt / period"},
+        {"left", "int64", "ct",
+         "asteroids still in play; one found 1500 or more from the Sun is lost"},
+    };
+    if (rows.measure == Measure::semiMajorAxis) {
+        columns.push_back(
+            {"unbound", "int64", "ct", "asteroids in play whose orbit about the Sun is not bound"});
+    }
+    const char* what = rows.measure == Measure::distance ? "distance from the Sun"
+                       : rows.measure == Measure::meanDistance
+                           ? "mean distance from the Sun over the mean-over ticks before"
+                           : "osculating semi-major axis about the Sun";
+    const Bins& b = rows.bins;
+    for (int k = 0; k < b.count(); ++k) {
+        columns.push_back({b.name(k), "int64", "ct",
+                           std::string("asteroids whose ") + what +
+                               ", rounded to the nearest whole number (halves to even), is " +
+                               std::to_string(b.edge(k)) + " to " +
+                               std::to_string(b.edge(k) + b.width - 1) + " pixels"});
+    }
+    return columns;
+}
+
+bool writeHeader(std::FILE* out, const Rows& rows, const RunInfo& run) {
+    if (rows.format == Format::json) {
         return true;
     }
-    std::string line = "tick,revolutions,left";
-    for (int k = 1; k <= stats::binCount; ++k) {
-        line += ",b" + std::to_string(k);
+    const std::vector<Column> columns = snapshotColumns(rows);
+    if (rows.format == Format::ecsv) {
+        return put(out, ecsvHeader(columns, run));
+    }
+    std::string line;
+    for (const Column& c : columns) {
+        line += (line.empty() ? "" : ",") + c.name;
     }
     line += '\n';
     return put(out, line);
 }
 
-bool writeSnapshot(std::FILE* out, Format format, const Snapshot& snap) {
-    const bool csv = format == Format::csv;
+bool writeSnapshot(std::FILE* out, const Rows& rows, const Snapshot& snap) {
+    const bool csv = rows.format != Format::json;
     std::string line = csv ? "" : "{\"tick\":";
     line += std::to_string(snap.tick);
     line += csv ? "," : ",\"revolutions\":";
     line += platform::formatFixed(snap.revolutions, 6, ".");
     line += csv ? "," : ",\"left\":";
     line += std::to_string(snap.left);
+    if (rows.measure == Measure::semiMajorAxis) {
+        line += csv ? "," : ",\"unbound\":";
+        line += std::to_string(snap.unbound);
+    }
     line += csv ? "," : ",\"bins\":[";
-    for (int k = 1; k <= stats::binCount; ++k) {
-        if (k > 1) {
+    for (std::size_t k = 0; k < snap.bins.size(); ++k) {
+        if (k > 0) {
             line += ',';
         }
         line += std::to_string(snap.bins[k]);
@@ -98,8 +129,23 @@ static void writeRow(std::FILE* out, const char* body, int i, double x, double y
     std::fputs(line.c_str(), out);
 }
 
-void writeState(std::FILE* out, const sim::State& s, int n) {
-    std::fputs("body,i,x,y,vx,vy,r\n", out);
+void writeState(std::FILE* out, const sim::State& s, int n, const RunInfo* ecsv) {
+    if (ecsv != nullptr) {
+        const std::vector<Column> columns = {
+            {"body", "string", "", "sun, jupiter or asteroid", false},
+            {"i", "int64", "", "the asteroid's number, from 1; 0 for the two bodies"},
+            {"x", "float64", "pix", "position, to the right, about the barycentre"},
+            {"y", "float64", "pix", "position, downwards, about the barycentre"},
+            {"vx", "float64", "", "velocity along x, in pixels per unit of time (10 ticks)", false},
+            {"vy", "float64", "", "velocity along y, in pixels per unit of time (10 ticks)", false},
+            {"r", "float64", "pix",
+             "the asteroid's orbit radius at the set-up, then its distance from the Sun at its "
+             "last step; 0 for the two bodies"},
+        };
+        std::fputs(ecsvHeader(columns, *ecsv).c_str(), out);
+    } else {
+        std::fputs("body,i,x,y,vx,vy,r\n", out);
+    }
     writeRow(out, "sun", 0, s.xsun, s.ysun, s.vxsun, s.vysun, 0);
     writeRow(out, "jupiter", 0, s.xjup, s.yjup, s.vxjup, s.vyjup, 0);
     for (int i = 1; i <= n; ++i) {

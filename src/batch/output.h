@@ -8,34 +8,52 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
+#include "batch/ecsv.h"
+#include "batch/measure.h"
 #include "batch/options.h"
 #include "simulation/state.h"
-#include "statistics/histogram.h"
 
 namespace batch {
 
 struct Snapshot {
     std::int64_t tick;
-    double revolutions;  // Jupiter's revolutions since the set-up
-    int left;            // asteroids that the last tick still found in play
-    stats::Histo bins;   // bins[1..29]: asteroids by distance from the Sun, 10 units a bin
+    double revolutions;     // Jupiter's revolutions since the set-up
+    int left;               // asteroids that the last tick still found in play
+    int unbound;            // of those, on an orbit not bound to the Sun (semi-major axis only)
+    std::vector<int> bins;  // asteroids by what the histogram counts, one count per bin
 };
 
 // The run as it stands for asteroids 1..n. At tick 0 every asteroid is in play; after a tick,
 // those it advanced are, as the window's status bar counts them: one that crossed the limit
-// during that tick still counts, and is lost from the next tick on.
-Snapshot takeSnapshot(const sim::State& s, int n);
+// during that tick still counts, and is lost from the next tick on. `means` is needed for the
+// mean distance only.
+Snapshot takeSnapshot(const sim::State& s, int n, Measure measure, const Bins& bins,
+                      const MeanDistance* means);
 
-// The csv header; json needs none. False if `out` fails, with errno set.
-bool writeHeader(std::FILE* out, Format format);
-// csv: tick,revolutions,left,b1..b29; json: one object per line, the bins as an array. The
-// revolutions have 6 decimals and "." as separator in both. Rows reach `out` within a tenth of
-// a second; false if `out` fails, with errno set.
-bool writeSnapshot(std::FILE* out, Format format, const Snapshot& snap);
+// What the rows of a run hold and how they are written.
+struct Rows {
+    Format format;
+    Measure measure;
+    Bins bins;
+};
+
+// The columns of the rows: tick, revolutions, left, unbound (semi-major axis only), the bins.
+std::vector<Column> snapshotColumns(const Rows& rows);
+
+// csv: the line of names; ecsv: its header, then that line; json needs none. False if `out`
+// fails, with errno set.
+bool writeHeader(std::FILE* out, const Rows& rows, const RunInfo& run);
+// csv and ecsv: tick,revolutions,left[,unbound],bins...; json: one object per line, the bins
+// as an array. The revolutions have 6 decimals and "." as separator in all three. Rows reach
+// `out` within a tenth of a second; false if `out` fails, with errno set.
+bool writeSnapshot(std::FILE* out, const Rows& rows, const Snapshot& snap);
 
 // The whole state as csv: body,i,x,y,vx,vy,r for the Sun, Jupiter and asteroids 1..n, every
-// number with 17 significant digits so that it reads back to the same double.
-void writeState(std::FILE* out, const sim::State& s, int n);
+// number with 17 significant digits so that it reads back to the same double. With `ecsv`,
+// after the ecsv header that describes the columns and the run.
+void writeState(std::FILE* out, const sim::State& s, int n, const RunInfo* ecsv = nullptr);
 
 // Whether two names given for state files are one file, however they are spelt (relative or
 // absolute, "..", symlinks, hard links), whether or not it exists yet. Devices and FIFOs never

@@ -158,8 +158,53 @@ TEST_F(Batch, BadInputIsRefusedWithStatus2AndALineThatSaysWhy) {
         {"threads above the processors",
          {"--threads", std::to_string(sysconf(_SC_NPROCESSORS_ONLN) + 1)},
          "--threads accepts"},
-        {"format unknown", {"--format", "xml"}, "--format accepts csv or json"},
-        {"format missing", {"--format"}, "--format needs a value: csv or json"},
+        {"format unknown", {"--format", "xml"}, "--format accepts csv, json or ecsv, not \"xml\""},
+        {"format missing", {"--format"}, "--format needs a value: csv, json or ecsv"},
+        {"eccentricity above",
+         {"--eccentricity", "0.51"},
+         "--eccentricity accepts a number from 0 to 0.5"},
+        {"eccentricity negative", {"--eccentricity", "-0.1"}, "--eccentricity accepts"},
+        {"eccentricity with a comma",
+         {"--eccentricity", "0,1"},
+         "(with \".\" as decimal point), not \"0,1\""},
+        {"eccentricity not a number", {"--eccentricity", "nan"}, "--eccentricity accepts"},
+        {"eccentricity with a sign", {"--eccentricity", "+0.1"}, "--eccentricity accepts"},
+        {"centre unknown",
+         {"--asteroids-about", "jupiter"},
+         "--asteroids-about accepts barycentre or sun"},
+        {"measure unknown",
+         {"--measure", "speed"},
+         "--measure accepts distance, mean-distance or semi-major-axis"},
+        {"mean over zero",
+         {"--mean-over", "0"},
+         "--mean-over accepts a whole number from 1 to 1000000000"},
+        {"bin width zero",
+         {"--bin-width", "0"},
+         "--bin-width accepts a whole number from 1 to 100"},
+        {"bin width above", {"--bin-width", "101"}, "--bin-width accepts"},
+        {"range without colon",
+         {"--range", "10"},
+         "--range accepts A:B, two whole numbers with 0 <= A < B <= 1500"},
+        {"range reversed", {"--range", "300:10"}, "--range accepts A:B"},
+        {"range empty", {"--range", "10:10"}, "--range accepts A:B"},
+        {"range beyond the limit", {"--range", "0:1501"}, "--range accepts A:B"},
+        {"range negative", {"--range", "-10:10"}, "--range accepts A:B"},
+        {"range with letters", {"--range", "10:300x"}, "--range accepts A:B"},
+        {"width not dividing the default range",
+         {"--bin-width", "7"},
+         "--range accepts a length that is a multiple of --bin-width (7), not 10:300 (290)"},
+        {"width not dividing the range",
+         {"--range", "60:161", "--bin-width", "5"},
+         "not 60:161 (101)"},
+        {"plot of an unknown kind",
+         {"--plot", "{dir}/run.jpg"},
+         "--plot accepts the name of a file ending in .svg, .png or .pdf"},
+        {"windows over too many snapshots",
+         {"--measure", "mean-distance", "--every", "100", "--mean-over", "2001"},
+         "--mean-over accepts at most 20 times --every (2000 ticks), not 2001"},
+        {"the default window over too many snapshots",
+         {"--measure", "mean-distance", "--every", "100"},
+         "not 8672 (5 periods, its default)"},
         {"rmin above rmax",
          {"--rmin", "150", "--rmax", "100"},
          "--rmin accepts a whole number from 10 to --rmax (100), not 150"},
@@ -229,9 +274,22 @@ TEST_F(Batch, EveryBoundOfTheRangesIsAccepted) {
         {"--ticks", "0"},
         {"--format", "json"},
         {"--format", "csv"},
+        {"--format", "ecsv"},
+        {"--eccentricity", "0"},
+        {"--eccentricity", "0.5"},
+        {"--eccentricity", ".25"},
+        {"--eccentricity", "1e-1"},
+        {"--asteroids-about", "sun"},
+        {"--asteroids-about", "barycentre"},
+        {"--measure", "semi-major-axis"},
+        {"--measure", "mean-distance", "--mean-over", "1"},
+        {"--measure", "mean-distance", "--every", "100", "--mean-over", "2000"},
+        {"--bin-width", "1", "--range", "0:1500"},
+        {"--bin-width", "100", "--range", "0:1500"},
+        {"--range", "0:1", "--bin-width", "1"},
     };
     for (const auto& args : cases) {
-        SCOPED_TRACE(args[0] + " " + args[1]);
+        SCOPED_TRACE(args[0] + " " + args[1] + (args.size() > 2 ? " " + args[2] : ""));
         auto full = args;
         full.insert(full.end(), {"--ticks", "0"});
         const Result r = run(full);
@@ -258,12 +316,31 @@ TEST_F(Batch, HelpNamesEveryOptionOnStandardOutput) {
     const Result r = run({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option : {"--mass", "--rmin", "--rmax", "--count", "--ticks", "--every",
-                               "--seed", "--threads", "--format", "--state", "--initial-state",
-                               "-h, --help", "--version", "--mass=800", "--state --x"}) {
+    for (const char* option : {"--mass",
+                               "--rmin",
+                               "--rmax",
+                               "--count",
+                               "--ticks",
+                               "--every",
+                               "--seed",
+                               "--threads",
+                               "--format",
+                               "--eccentricity",
+                               "--asteroids-about",
+                               "--measure",
+                               "--mean-over",
+                               "--bin-width",
+                               "--range",
+                               "--state",
+                               "--initial-state",
+                               "--plot",
+                               "-h, --help",
+                               "--version",
+                               "--mass=800",
+                               "--state --x"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
-    EXPECT_EQ(valuedOptions(r.out).size(), 11u) << "the listing's layout is not what it was";
+    EXPECT_EQ(valuedOptions(r.out).size(), 18u) << "the listing's layout is not what it was";
 
     const Result h = run({"-h", "--bogus"});
     EXPECT_EQ(h.status, 0);
@@ -288,18 +365,32 @@ TEST_F(Batch, VersionGivesTheVersionAndTheLicence) {
 // Every option with its value joined by "=" runs the same run, byte for byte, as with its value
 // in the next argument; a base run without the option shows that the row's value is read.
 TEST_F(Batch, AJoinedValueIsTheValueThatFollows) {
-    const std::map<std::string, std::string> values = {
-        {"--mass", "800"},
-        {"--rmin", "50"},
-        {"--rmax", "150"},
-        {"--count", "7"},
-        {"--ticks", "30"},
-        {"--every", "10"},
-        {"--seed", "11"},
-        {"--threads", "1"},
-        {"--format", "json"},
-        {"--state", "{dir}/s=1.csv"},  // the value may hold "=" itself
-        {"--initial-state", "{dir}/i.csv"},
+    struct Row {
+        std::string value;
+        std::vector<std::string> context = {};  // what the option needs beside it to show
+    };
+    const std::map<std::string, Row> values = {
+        {"--mass", {"800"}},
+        {"--rmin", {"50"}},
+        {"--rmax", {"150"}},
+        {"--count", {"7"}},
+        {"--ticks", {"30"}},
+        {"--every", {"10"}},
+        {"--seed", {"11"}},
+        {"--threads", {"1"}},
+        {"--format", {"json"}},
+        {"--eccentricity", {"0.2", {"--state", "{dir}/s.csv"}}},
+        {"--asteroids-about", {"sun", {"--state", "{dir}/s.csv"}}},
+        {"--measure", {"semi-major-axis"}},
+        {"--mean-over",
+         {"3",
+          {"--measure", "mean-distance", "--bin-width", "1", "--range", "0:300", "--count",
+           "100"}}},
+        {"--bin-width", {"5"}},
+        {"--range", {"10:200"}},
+        {"--state", {"{dir}/s=1.csv"}},  // the value may hold "=" itself
+        {"--initial-state", {"{dir}/i.csv"}},
+        {"--plot", {"{dir}/run.svg"}},
     };
     const std::vector<std::string> base = {"--seed", "5", "--count", "4", "--ticks", "20"};
     const std::string help = run({"--help"}).out;
@@ -322,12 +413,16 @@ TEST_F(Batch, AJoinedValueIsTheValueThatFollows) {
         }
         return o;
     };
-    const Outcome without = runIn("base", {});
-    ASSERT_EQ(without.result.status, 0) << without.result.err;
-    for (const auto& [name, value] : values) {
-        SCOPED_TRACE(name + " " + value);
-        const Outcome spaced = runIn(name + "-spaced", {name, value});
-        const Outcome joined = runIn(name + "-joined", {name + "=" + value});
+    for (const auto& [name, row] : values) {
+        SCOPED_TRACE(name + " " + row.value);
+        auto with = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), row.context.begin(), row.context.end());
+            return args;
+        };
+        const Outcome without = runIn(name + "-without", with({}));
+        const Outcome spaced = runIn(name + "-spaced", with({name, row.value}));
+        const Outcome joined = runIn(name + "-joined", with({name + "=" + row.value}));
+        ASSERT_EQ(without.result.status, 0) << without.result.err;
         ASSERT_EQ(spaced.result.status, 0) << spaced.result.err;
         EXPECT_EQ(joined.result.status, 0) << joined.result.err;
         EXPECT_EQ(joined.result.out, spaced.result.out);
@@ -677,6 +772,41 @@ TEST_F(Batch, ARefusedRunLeavesAnExistingFileAlone) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(workFiles(), std::vector<std::string>{"s.csv"});
     EXPECT_EQ(readFile(work / "s.csv"), "old\n");
+}
+
+// The mean over one tick is that tick's distance: the run must hand each snapshot the sums of
+// its own window, whether the windows are apart (--every 10) or not (--every 1).
+TEST_F(Batch, AMeanOverOneTickIsTheDistance) {
+    for (const char* every : {"10", "1"}) {
+        SCOPED_TRACE(std::string("every ") + every);
+        auto args = lossy;
+        args.insert(args.end(), {"--ticks", "120", "--every", every});
+        const Result distance = run(args);
+        args.insert(args.end(), {"--measure", "mean-distance", "--mean-over", "1"});
+        const Result mean = run(args);
+        ASSERT_EQ(distance.status, 0) << distance.err;
+        ASSERT_EQ(mean.status, 0) << mean.err;
+        EXPECT_EQ(mean.out, distance.out);
+    }
+}
+
+// The set-up options reach the state: Jupiter at perihelion, asteroids about the Sun.
+TEST_F(Batch, SetUpOptionsShowInTheInitialState) {
+    const Result r =
+        run({"--seed", "4", "--count", "5", "--ticks", "0", "--mass", "200", "--eccentricity",
+             "0.5", "--asteroids-about", "sun", "--initial-state", "{dir}/i.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = readState(readFile(work / "i.csv"));
+    ASSERT_EQ(rows.size(), 7u);
+    const StateRow &sun = rows[0], &jupiter = rows[1];
+    // A few roundings of numbers near 100.
+    EXPECT_NEAR(std::hypot(jupiter.x - sun.x, jupiter.y - sun.y), 100, 1e-12);
+    EXPECT_NEAR(jupiter.vx - sun.vx, std::sqrt(10200 * 1.5 / 100), 1e-12);
+    for (std::size_t k = 2; k < rows.size(); ++k) {
+        const StateRow& a = rows[k];
+        EXPECT_NEAR(std::hypot(a.x - sun.x, a.y - sun.y), a.r, 1e-12 * a.r) << a.i;
+        EXPECT_NEAR(std::hypot(a.vx - sun.vx, a.vy - sun.vy), std::sqrt(10000 / a.r), 1e-12) << a.i;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The ECSV header.
+#include "batch/ecsv.h"
+
+#include <charconv>
+
+#include "simulation/setup.h"
+
+namespace batch {
+
+namespace {
+
+// The shortest text that reads back to the same double.
+std::string number(double v) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+std::string fileOrNull(const std::string& path) {
+    return path.empty() ? "null" : yamlString(path);
+}
+
+}  // namespace
+
+RunInfo runInfoOf(const Options& o, std::uint32_t seed, const sim::State& s) {
+    return {&o, seed, s.dt, s.periode, meanOverTicks(o), s.msun, s.mjup, s.djup};
+}
+
+std::string yamlString(std::string_view text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7f) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run) {
+    const Options& o = *run.options;
+    std::string h = "# %ECSV 1.0\n# ---\n# delimiter: ','\n# datatype:\n";
+    for (const Column& c : columns) {
+        h += "# - {name: " + c.name + ", datatype: " + c.datatype;
+        if (c.hasUnit) {
+            h += ", unit: '" + c.unit + "'";
+        }
+        h += ", description: " + yamlString(c.description) + "}\n";
+    }
+
+    h += "# meta:\n";
+    h += "#   program: asteroides-batch\n";
+    h += "#   version: " + yamlString(ASTEROIDES_VERSION) + "\n";
+    h += "#   seed: " + std::to_string(run.seed) + "\n";
+    h += "#   dt: " + number(run.dt) + "\n";
+    h += "#   period: " + number(run.periode) + "\n";
+    h += "#   period_ticks: " + number(run.periode / run.dt) + "\n";
+    h += "#   options:\n";
+    h += "#     mass: " + std::to_string(o.mass) + "\n";
+    h += "#     rmin: " + std::to_string(o.rmin) + "\n";
+    h += "#     rmax: " + std::to_string(o.rmax) + "\n";
+    h += "#     count: " + std::to_string(o.count) + "\n";
+    h += "#     ticks: " + std::to_string(o.ticks) + "\n";
+    h += "#     every: " + (o.every > 0 ? std::to_string(o.every) : std::string("null")) + "\n";
+    h += "#     seed: " + std::to_string(run.seed) + "\n";
+    h += "#     format: " + std::string(nameOf(o.format)) + "\n";
+    h += "#     eccentricity: " + number(o.eccentricity) + "\n";
+    h += "#     asteroids-about: " + std::string(nameOf(o.asteroidsAbout)) + "\n";
+    h += "#     measure: " + std::string(nameOf(o.measure)) + "\n";
+    h += "#     mean-over: " + std::to_string(run.meanOver) + "\n";
+    h += "#     bin-width: " + std::to_string(o.binWidth) + "\n";
+    h += "#     range: '" + std::to_string(o.rangeLow) + ":" + std::to_string(o.rangeHigh) + "'\n";
+    h += "#     initial-state: " + fileOrNull(o.initialStatePath) + "\n";
+    h += "#     state: " + fileOrNull(o.statePath) + "\n";
+    h += "#     plot: " + fileOrNull(o.plotPath) + "\n";
+    // Where Kepler's third law about the Sun puts the asteroids whose periods are q/p of
+    // Jupiter's, for this run's masses.
+    h += "#   resonances:\n";
+    for (const sim::Resonance r : sim::mainResonances) {
+        h += "#     '" + std::to_string(r.p) + ":" + std::to_string(r.q) +
+             "': " + number(sim::resonanceRadius(r.p, r.q, run.msun, run.mjup, run.djup)) + "\n";
+    }
+    h += "# schema: astropy-2.0\n";
+
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        h += (k == 0 ? "" : ",") + columns[k].name;
+    }
+    return h + "\n";
+}
+
+}  // namespace batch

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Enhanced CSV (ECSV 1.0): csv after a header of "# " lines in YAML that names, types and
+// describes every column and carries the run's parameters, so that a file alone tells what it
+// holds and how to repeat its run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/options.h"
+#include "simulation/state.h"
+
+namespace batch {
+
+struct Column {
+    std::string name;
+    std::string datatype;  // int64, float64 or string
+    std::string unit;      // as astropy spells it (pix, ct); "" for a pure number
+    std::string description;
+    bool hasUnit = true;  // false for a column with no unit at all (a name, a velocity)
+};
+
+// What a file must say to repeat its run, beyond its columns.
+struct RunInfo {
+    const Options* options;
+    std::uint32_t seed;
+    double dt;
+    double periode;         // Jupiter's period, in the run's time
+    std::int64_t meanOver;  // ticks of the mean distance's window
+    int msun, mjup, djup;   // for the resonance radii
+};
+
+RunInfo runInfoOf(const Options& o, std::uint32_t seed, const sim::State& s);
+
+// A YAML scalar in double quotes, fit for any text.
+std::string yamlString(std::string_view text);
+
+// The header lines up to and including the csv line of column names.
+std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run);
+
+}  // namespace batch

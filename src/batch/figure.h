@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the batch program hands to the picture of a run: the snapshots' histograms, the bins,
+// what they measure, the resonance radii and a title that is enough to repeat the run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/ecsv.h"
+#include "batch/measure.h"
+#include "batch/output.h"
+#include "plot/plot.h"
+
+namespace batch {
+
+// The run's parameters and seed, on three lines.
+std::string figureTitle(const RunInfo& run);
+
+// The snapshots collected for a figure. They cost 8 bytes per bin each, nothing per asteroid.
+plot::PlotSeries figureSeries(const RunInfo& run, const Bins& bins,
+                              const std::vector<Snapshot>& snapshots);
+
+}  // namespace batch

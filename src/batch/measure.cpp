@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Bins, semi-major axes and mean distances of the batch program's histogram.
+#include "batch/measure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rounding.h"
+
+namespace batch {
+
+int Bins::of(double value) const {
+    const int d = platform::nearest(value);
+    return d >= low && d < high ? (d - low) / width : -1;
+}
+
+std::string Bins::name(int k) const {
+    std::string text(1, named ? 'r' : 'b');
+    text += std::to_string(named ? edge(k) : k + 1);
+    return text;
+}
+
+Bins binsOf(const Options& o) {
+    return {o.rangeLow, o.binWidth, o.rangeHigh, o.binsGiven};
+}
+
+std::optional<double> semiMajorAxis(const sim::State& s, int i) {
+    const double dx = s.xsat[i] - s.xsun, dy = s.ysat[i] - s.ysun;
+    const double vx = s.vxsat[i] - s.vxsun, vy = s.vysat[i] - s.vysun;
+    const double mu = s.msun;
+    // Vis-viva: 1 / a = 2 / r - v^2 / mu, zero or negative for an orbit that is not bound.
+    const double inverse = 2 / std::sqrt(dx * dx + dy * dy) - (vx * vx + vy * vy) / mu;
+    if (!(inverse > 0)) {
+        return std::nullopt;
+    }
+    return 1 / inverse;
+}
+
+MeanDistance::MeanDistance(int count, std::int64_t length, Schedule schedule)
+    : length_(length), schedule_(schedule), sum_(count + 1) {
+    // The snapshots whose windows reach back to the set-up open now, from a sum of zero.
+    const std::int64_t reach = std::min(length_, schedule_.ticks);
+    for (std::int64_t t = schedule_.every; schedule_.every > 0 && t <= reach;
+         t += schedule_.every) {
+        open_.push_back({t, {}});
+    }
+    if (schedule_.ticks >= 1 && schedule_.ticks <= reach &&
+        (schedule_.every == 0 || schedule_.ticks % schedule_.every != 0)) {
+        open_.push_back({schedule_.ticks, {}});
+    }
+}
+
+std::int64_t MeanDistance::nextMark(std::int64_t t) const {
+    const std::int64_t end = schedule_.after(t + length_);
+    return end > schedule_.ticks ? schedule_.ticks + 1 : end - length_;
+}
+
+void MeanDistance::add(const sim::State& s, int from, int to) {
+    for (int i = from; i < to; ++i) {
+        sum_[i] += s.rsat[i];
+    }
+}
+
+double MeanDistance::mean(const sim::State& s, int i, std::int64_t t) const {
+    if (t == 0 || open_.empty() || open_.front().end != t) {
+        return s.rsat[i];
+    }
+    const std::vector<double>& base = open_.front().base;
+    const double sum = base.empty() ? sum_[i] : sum_[i] - base[i];
+    return sum / static_cast<double>(std::min(t, length_));
+}
+
+void MeanDistance::finishTick(std::int64_t t) {
+    if (!open_.empty() && open_.front().end == t) {
+        open_.erase(open_.begin());
+    }
+    const std::int64_t end = t + length_;
+    if (t < 1 || end > schedule_.ticks || !schedule_.has(end)) {
+        return;
+    }
+    if (open_.empty()) {
+        // Nothing reads the sum: start it again, so that this window is a plain sum.
+        std::fill(sum_.begin(), sum_.end(), 0.0);
+        open_.push_back({end, {}});
+    } else {
+        open_.push_back({end, sum_});
+    }
+}
+
+Counted countAsteroids(const sim::State& s, int n, Measure measure, const Bins& bins,
+                       const MeanDistance* means) {
+    Counted c;
+    c.bins.assign(bins.count(), 0);
+    n = std::clamp(n, 0, s.capacity);
+    for (int i = 1; i <= n; ++i) {
+        // As the window's status bar counts: at tick 0 every asteroid is in play; after a tick,
+        // those it advanced are, one that crossed the limit during it included.
+        const bool inPlay = s.nbtick == 0 ? s.rsat[i] < sim::lostDistance : s.stepped[i] != 0;
+        if (!inPlay) {
+            continue;
+        }
+        ++c.left;
+        double value = s.rsat[i];
+        if (measure == Measure::meanDistance && means != nullptr) {
+            value = means->mean(s, i, s.nbtick);
+        } else if (measure == Measure::semiMajorAxis) {
+            const auto a = semiMajorAxis(s, i);
+            if (!a) {
+                ++c.unbound;
+                continue;
+            }
+            value = *a;
+        }
+        if (const int k = bins.of(value); k >= 0) {
+            ++c.bins[k];
+        }
+    }
+    return c;
+}
+
+}  // namespace batch

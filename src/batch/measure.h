@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the batch program's histogram counts: the bins, and for each asteroid the value that
+// falls in one of them (its distance, its mean distance over a window of ticks, or its
+// semi-major axis about the Sun).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/options.h"
+#include "simulation/state.h"
+
+namespace batch {
+
+// Bins of equal width from `low` to `high` - 1, of values rounded to the nearest whole number
+// (halves to even), as the window's histogram does with its 29 bins of 10 from 10 to 299.
+struct Bins {
+    int low = 10;
+    int width = 10;
+    int high = 300;      // high - low is a multiple of width
+    bool named = false;  // named by their lower edge, r10, r15...; else b1, b2...
+
+    int count() const { return (high - low) / width; }
+    int edge(int k) const { return low + k * width; }  // lower edge of bin k, from 0
+    // The bin that `value` falls in, or -1 for none.
+    int of(double value) const;
+    std::string name(int k) const;
+};
+
+Bins binsOf(const Options& o);
+
+// The osculating semi-major axis of asteroid i about the Sun alone (mu = msun), from its
+// position and velocity relative to the Sun's; none for an orbit that is not bound.
+std::optional<double> semiMajorAxis(const sim::State& s, int i);
+
+// The snapshot ticks of a run: tick 0 with --every, every `every` ticks, and always the last.
+struct Schedule {
+    std::int64_t ticks;
+    std::int64_t every;  // 0: the last tick only
+
+    bool has(std::int64_t t) const {
+        return t == ticks || (every > 0 && t >= 0 && t <= ticks && t % every == 0);
+    }
+    // The first snapshot after tick t; beyond the last, the last tick + 1.
+    std::int64_t after(std::int64_t t) const {
+        if (t >= ticks) {
+            return ticks + 1;
+        }
+        return every > 0 ? std::min(ticks, (t / every + 1) * every) : ticks;
+    }
+};
+
+// The mean distance from the Sun of every asteroid over the `length` ticks that end at each
+// snapshot (over the ticks run so far when there are fewer; the set-up radius at tick 0).
+// A running sum is kept per asteroid, and a copy of it where a window opens while another is
+// still open; where none is open the sum starts again from zero, so that a window that
+// overlaps no other is summed tick by tick from its first tick.
+class MeanDistance {
+  public:
+    MeanDistance(int count, std::int64_t length, Schedule schedule);
+
+    // Whether the distances of the ticks from now to the next mark enter a window: if not they
+    // need not be added.
+    bool wanted() const { return !open_.empty(); }
+    // The first tick after t at whose end a window opens (marks it), or beyond the run: the
+    // distances are added to sums() tick by tick up to there as wanted() says.
+    std::int64_t nextMark(std::int64_t t) const;
+    double* sums() { return sum_.data(); }
+    // Adds the distances of asteroids from..to - 1 of the tick just run; callers that split the
+    // asteroids between threads give each its share.
+    void add(const sim::State& s, int from, int to);
+    // At the snapshot of tick t, once its distances are added: asteroid i's mean over the window
+    // that ends there.
+    double mean(const sim::State& s, int i, std::int64_t t) const;
+    // After tick t, once its snapshot (if any) is taken: closes the window that ends at t and
+    // opens those that start after it.
+    void finishTick(std::int64_t t);
+
+  private:
+    struct Window {
+        std::int64_t end;          // the snapshot's tick
+        std::vector<double> base;  // the running sum before its first tick; empty: zero
+    };
+    std::int64_t length_;
+    Schedule schedule_;
+    std::vector<double> sum_;   // sum_[i], asteroid i's distances added since the last restart
+    std::vector<Window> open_;  // in order of their ends
+};
+
+// What one asteroid counts as under `measure`, at tick t.
+struct Counted {
+    std::vector<int> bins;  // one count per bin
+    int left = 0;           // asteroids still in play
+    int unbound = 0;        // in play, on an unbound orbit (semi-major axis only)
+};
+Counted countAsteroids(const sim::State& s, int n, Measure measure, const Bins& bins,
+                       const MeanDistance* means);
+
+}  // namespace batch
