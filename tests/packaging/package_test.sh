@@ -14,7 +14,8 @@ version=$2
 app_id=$3
 
 source "$(dirname "$(realpath "$0")")/../e2e/lib.sh"
-e2e_require cpack dpkg-deb dpkg-shlibdeps lintian Xvfb xdotool xprop
+e2e_require cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli Xvfb xdotool \
+    xprop
 e2e_setup
 
 fail() {
@@ -97,8 +98,18 @@ head -n1 "$work/batch.csv" | grep -q '^tick,revolutions,left,b1,' ||
 "$root/usr/bin/asteroides" --version | head -n1 | grep -qx "asteroides $version" ||
     fail "the unpacked asteroides --version does not say $version"
 
-# The window as the desktop entry starts it: its Exec found on PATH, in its working directory.
+# The packaged desktop entry and metainfo as a desktop and a software centre read them (hints,
+# such as two main categories, are advice).
 desktop=$root/usr/share/applications/$app_id.desktop
+desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 ||
+    { cat "$work/desktop.log"; fail "desktop-file-validate"; }
+if grep -E "error:|warning:" "$work/desktop.log"; then
+    fail "desktop-file-validate reports problems"
+fi
+appstreamcli validate-tree --no-net "$root" >"$work/appstream.log" 2>&1 ||
+    { cat "$work/appstream.log"; fail "appstreamcli validate-tree on the unpacked package"; }
+
+# The window as the desktop entry starts it: its Exec found on PATH, in its working directory.
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 path_line=$(sed -n 's/^Path=//p' "$desktop")
 [ "$path_line" = /usr/share/asteroides ] || fail "the entry's Path is '$path_line'"
