@@ -20,15 +20,17 @@ if(TARGET asteroides)
 
     # The entry's working directory is written when installing, not when configuring, so that
     # `cmake --install build --prefix DIR` points it at DIR. DESTDIR stages files but is not
-    # where they will live, so it stays out of the path.
-    set(desktop_entry ${CMAKE_CURRENT_BINARY_DIR}/${ASTEROIDES_APP_ID}.desktop)
+    # where they will live, so it stays out of the path. Each destination gets its own copy in
+    # the build tree: the package and an install elsewhere may be made at the same time.
     install(CODE "
         set(ASTEROIDES_HELP_DIR \"\${CMAKE_INSTALL_PREFIX}/${ASTEROIDES_HELP_SUBDIR}\")
         set(ASTEROIDES_APP_ID ${ASTEROIDES_APP_ID})
-        configure_file(\"${ASTEROIDES_RESOURCES}/${ASTEROIDES_APP_ID}.desktop.in\"
-                       \"${desktop_entry}\" @ONLY)
+        string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+        set(entry \"${CMAKE_CURRENT_BINARY_DIR}/desktop-entries/\${destination}/${ASTEROIDES_APP_ID}.desktop\")
+        configure_file(\"${ASTEROIDES_RESOURCES}/${ASTEROIDES_APP_ID}.desktop.in\" \"\${entry}\" @ONLY)
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
+             TYPE FILE FILES \"\${entry}\")
     ")
-    install(FILES ${desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
     set(ASTEROIDES_METAINFO ${CMAKE_CURRENT_BINARY_DIR}/${ASTEROIDES_APP_ID}.metainfo.xml)
     configure_file(${ASTEROIDES_RESOURCES}/${ASTEROIDES_APP_ID}.metainfo.xml.in
