@@ -3,7 +3,11 @@
 """Checks the help page aide.htm.
 
     help_page_test.py valid    --page aide.htm --xmllint PATH [--tidy PATH]
-        the HTML validators pass; no script, no remote resource; every "#anchor" link has its target
+        the HTML validators pass; no script, no remote resource; every "#anchor" link has its target;
+        every picture is a PNG file beside the page, described, drawn in its own proportions
+    help_page_test.py text     --page aide.htm
+        French typography: a non-breaking space before ":", ";", "?", "!" and inside guillemets;
+        the table of resonance radii (id "rayons") agrees with the formula for each mass
     help_page_test.py controls --page aide.htm --src DIR
         every caption the page names (class "ctl": a whole string literal of the program; class
         "ctl-part": part of one) occurs in the sources under DIR. Exits 77 (skipped) while a window
@@ -19,7 +23,8 @@ from pathlib import Path
 
 SKIPPED = 77
 WINDOWS = ("fenetre-principale", "fenetre-statistique")  # ids of the page's two window sections
-FORBIDDEN_TAGS = {"script", "link", "img", "iframe", "object", "embed", "audio", "video", "source",
+VERBATIM = {"style", "pre", "code", "kbd"}  # text that is not French prose
+FORBIDDEN_TAGS = {"script", "link", "iframe", "object", "embed", "audio", "video", "source",
                   "frame", "frameset", "base", "form"}
 
 
@@ -30,11 +35,16 @@ class Page(HTMLParser):
         super().__init__(convert_charrefs=True)
         self.problems = []
         self.ids, self.anchors = set(), []
+        self.pictures = []  # the attributes of each <img>
         self.style = ""
         self.captions = []  # (window id or None, kind "ctl"/"ctl-part", text)
         self._stack = []  # (tag, window id opened by this tag or None, caption kind or None)
         self._text = None
         self._in_style = False
+        self.prose = []  # text chunks outside code, preformatted text and the style sheet
+        self._verbatim = 0
+        self.tables = {}  # id -> rows -> cells' text
+        self._table = None
 
     def window(self):
         for _, win, _ in reversed(self._stack):
@@ -49,12 +59,17 @@ class Page(HTMLParser):
         for name, value in attrs.items():
             if name.startswith("on"):
                 self.problems.append(f"event attribute {name} on <{tag}>: no script")
+            if tag == "img" and name in ("src", "alt", "width", "height"):
+                continue  # checked with the picture it names
             if name in ("src", "srcset", "data", "poster", "background"):
                 self.problems.append(f"resource attribute {name}={value!r} on <{tag}>")
             if name == "style" and value and re.search(r"url\(|@import", value, re.I):
                 self.problems.append(f"style attribute loads a resource: {value!r}")
         if tag == "meta" and (attrs.get("http-equiv") or "").lower() == "refresh":
             self.problems.append("meta refresh")
+        if tag == "img":
+            self.pictures.append(attrs)
+        self.prose += [attrs[name] for name in ("alt", "title") if attrs.get(name)]
         if "id" in attrs:
             self.ids.add(attrs["id"])
         if tag == "a" and (attrs.get("href") or "").startswith("#"):
@@ -65,8 +80,20 @@ class Page(HTMLParser):
             self._text = []
         self._stack.append((tag, attrs.get("id") if attrs.get("id") in WINDOWS else None, kind))
         self._in_style = tag == "style"
+        if tag in VERBATIM:
+            self._verbatim += 1
+        if tag == "table" and "id" in attrs:
+            self._table = self.tables.setdefault(attrs["id"], [])
+        if self._table is not None and tag == "tr":
+            self._table.append([])
+        if self._table is not None and tag in ("td", "th"):
+            self._table[-1].append("")
 
     def handle_endtag(self, tag):
+        if tag in VERBATIM:
+            self._verbatim -= 1
+        if tag == "table":
+            self._table = None
         while self._stack:
             open_tag, _, kind = self._stack.pop()
             if kind and self._text is not None:
@@ -78,6 +105,10 @@ class Page(HTMLParser):
         self._in_style = False
 
     def handle_data(self, data):
+        if not self._verbatim and not self._in_style:
+            self.prose.append(data)
+        if self._table and self._table[-1]:
+            self._table[-1][-1] += data
         if self._text is not None:
             self._text.append(data)
         if self._in_style:
@@ -89,6 +120,33 @@ def parse(path):
     page.feed(Path(path).read_text(encoding="utf-8"))
     page.close()
     return page
+
+
+def check_picture(page_path, attrs):
+    """A picture is a PNG shipped beside the page (so the page works offline and installed), with
+    a text for those who cannot see it, and drawn in the proportions of the file."""
+    src = attrs.get("src") or ""
+    if not src or re.match(r"[a-z][a-z0-9+.-]*:", src, re.I) or src.startswith("/") or ".." in src:
+        return [f"<img src={src!r}>: a picture must be a relative path below the page's folder"]
+    problems = []
+    if not (attrs.get("alt") or "").strip():
+        problems.append(f"<img src={src!r}> has no alt text")
+    path = Path(page_path).parent / src
+    if not path.is_file():
+        return problems + [f"<img src={src!r}>: no such file beside the page"]
+    head = path.read_bytes()[:24]
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return problems + [f"{src} is not a PNG file"]
+    width, height = int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+    try:
+        shown = int(attrs["width"]), int(attrs["height"])
+    except (KeyError, ValueError):
+        return problems + [f"<img src={src!r}> needs a width and a height in pixels"]
+    # Two attributes rounded to whole pixels: their ratio is off the file's by at most 1 %.
+    if abs(shown[0] * height - shown[1] * width) > 0.01 * width * shown[1]:
+        problems.append(f"<img src={src!r}> is drawn {shown[0]}x{shown[1]}, the file is "
+                        f"{width}x{height}")
+    return problems
 
 
 def run_tool(command):
@@ -112,8 +170,40 @@ def check_valid(args):
     if re.search(r"url\(|@import", page.style, re.I):
         problems.append("the style sheet loads a resource")
     problems += [f"link to #{a} has no target" for a in page.anchors if a not in page.ids]
+    for attrs in page.pictures:
+        problems += check_picture(args.page, attrs)
     missing = [w for w in WINDOWS if w not in page.ids]
     problems += [f"no section with id {w}" for w in missing]
+    return problems
+
+
+def check_text(args):
+    page = parse(args.page)
+    problems = []
+    for chunk in page.prose:
+        for m in re.finditer(r"\S*[ \t\r\n]+[:;?!»]|«[ \t\r\n]+\S*", chunk):
+            problems.append(f"ordinary space where a non-breaking one belongs: {m.group(0)!r}")
+
+    # Radii of the p:q resonances about the Sun alone, against Jupiter's period about both.
+    rows = page.tables.get("rayons")
+    if not rows:
+        return problems + ["no table of resonance radii (id \"rayons\")"]
+    masses = {i: int(m.group(1)) for i, cell in enumerate(rows[0])
+              if (m := re.fullmatch(r"\s*Masse (\d+)\s*", cell))}
+    if len(masses) < 3:
+        problems.append(f"the radii table names {len(masses)} masses in its head, not 3 or more")
+    for row in rows[1:]:
+        pq = re.fullmatch(r"\s*(\d+):(\d+)\s*", row[0])
+        if not pq:
+            problems.append(f"radii table row {row[0]!r} does not start with a resonance p:q")
+            continue
+        p, q = int(pq.group(1)), int(pq.group(2))
+        for i, mass in masses.items():
+            expected = 200 * (q / p) ** (2 / 3) * (10000 / (10000 + mass)) ** (1 / 3)
+            shown = row[i].strip()
+            if shown != f"{expected:.2f}".replace(".", ","):
+                problems.append(f"{p}:{q} at mass {mass}: the page shows {shown!r}, "
+                                f"the radius is {expected:.2f}")
     return problems
 
 
@@ -161,13 +251,14 @@ def check_controls(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("check", choices=("valid", "controls"))
+    parser.add_argument("check", choices=("valid", "text", "controls"))
     parser.add_argument("--page", required=True)
     parser.add_argument("--xmllint")
     parser.add_argument("--tidy")
     parser.add_argument("--src")
     args = parser.parse_args()
-    problems = check_valid(args) if args.check == "valid" else check_controls(args)
+    checks = {"valid": check_valid, "text": check_text, "controls": check_controls}
+    problems = checks[args.check](args)
     if problems is None:
         return SKIPPED
     for problem in problems:

@@ -56,6 +56,15 @@ endif()
 if(NOT EXISTS "${PREFIX}/share/asteroides/aide.htm")
     message(FATAL_ERROR "no aide.htm in the entry's working directory")
 endif()
+# The pictures the page shows are installed where it looks for them.
+file(READ "${PREFIX}/share/asteroides/aide.htm" page)
+string(REGEX MATCHALL "<img[^>]* src=\"[^\"]+\"" pictures "${page}")
+foreach(picture ${pictures})
+    string(REGEX REPLACE ".* src=\"([^\"]+)\"" "\\1" picture "${picture}")
+    if(NOT EXISTS "${PREFIX}/share/asteroides/${picture}")
+        message(FATAL_ERROR "the help page shows ${picture}, which is not installed beside it")
+    endif()
+endforeach()
 
 # Each option that a program's --help lists is in its manual page (roff writes "-" as "\-").
 foreach(program asteroides asteroides-batch)
