@@ -72,6 +72,8 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run) {
     h += "#     ticks: " + std::to_string(o.ticks) + "\n";
     h += "#     every: " + (o.every > 0 ? std::to_string(o.every) : std::string("null")) + "\n";
     h += "#     seed: " + std::to_string(run.seed) + "\n";
+    h += "#     threads: " + (o.threads > 0 ? std::to_string(o.threads) : std::string("null")) +
+         "\n";
     h += "#     format: " + std::string(nameOf(o.format)) + "\n";
     h += "#     eccentricity: " + number(o.eccentricity) + "\n";
     h += "#     asteroids-about: " + std::string(nameOf(o.asteroidsAbout)) + "\n";

@@ -240,6 +240,14 @@ TEST_F(Batch, BadInputIsRefusedWithStatus2AndALineThatSaysWhy) {
          {"--state", "{dir}/s.csv", "--initial-state", "{dir}/./s.csv"},
          "--initial-state and --state accept two different files",
          false},
+        {"picture in a missing directory",
+         {"--plot", "{dir}/no/run.svg"},
+         "--plot accepts the name of a file that can be written, not",
+         false},
+        {"picture over a state file",
+         {"--plot", "{dir}/run.svg", "--state", "{dir}/./run.svg"},
+         "(it is a state file)",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -141,6 +141,7 @@ TEST_F(BatchEcsv, HeaderDescribesTheColumnsAndTheRunAndTheRowsAreTheCsv) {
         {"range", "'60:160'"},
         {"initial-state", "null"},
         {"plot", "null"},
+        {"threads", "null"},
     };
     for (const auto& [key, expected] : options) {
         EXPECT_EQ(value(e, std::string("    ") + key), expected) << key;
