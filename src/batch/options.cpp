@@ -349,8 +349,9 @@ Options:
                       holds every option's value, the seed and the resonance radii
   --eccentricity E    of Jupiter's orbit about the Sun, 0 to 0.5 (default 0); the run starts
                       at perihelion, 200 (1 - E) from the Sun, with the same period
-  --asteroids-about C barycentre or sun: the centre of the asteroids' circular starting orbits
-                      (default barycentre, as the window)
+  --asteroids-about C
+                      barycentre or sun: the centre of the asteroids' circular starting
+                      orbits (default barycentre, as the window)
   --measure Q         what the histogram counts: distance (from the Sun now, the default),
                       mean-distance (over the --mean-over ticks up to the snapshot) or
                       semi-major-axis (osculating, about the Sun; unbound ones in a column)
