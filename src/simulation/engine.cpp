@@ -96,10 +96,12 @@ Engine::Engine(State& s, int n, EngineLayout layout)
     : s_(s),
       n_(std::clamp(n, 0, s.capacity)),
       layout_{std::max(1, layout.threads), std::max(1, layout.chunk), std::max(1, layout.block)},
-      chunks_((n_ + layout_.chunk - 1) / layout_.chunk) {
+      chunks_((n_ + layout_.chunk - 1) / layout_.chunk),
+      // One for each worker and one for the caller.
+      scratch_(layout_.threads + 1, Scratch(std::min(layout_.chunk, std::max(n_, 1)))) {
     workers_.reserve(layout_.threads);
     for (int k = 0; k < layout_.threads; ++k) {
-        workers_.emplace_back([this](std::stop_token stop) { work(stop); });
+        workers_.emplace_back([this, k](std::stop_token stop) { work(stop, k); });
     }
 }
 
@@ -138,7 +140,7 @@ void Engine::runBlock(int ticks, double* rsatSum, const std::function<void(std::
     if (chunks_ == 1 || static_cast<std::int64_t>(ticks) * n_ < inlineSteps) {
         const StepConstants c = stepConstants(s_);
         for (int k = 0; k < chunks_; ++k) {
-            runChunk(k, ticks, c, rsatSum);
+            runChunk(k, ticks, c, rsatSum, scratch_.back());
         }
         return;
     }
@@ -161,15 +163,36 @@ void Engine::runBlock(int ticks, double* rsatSum, const std::function<void(std::
     }
 }
 
-void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum) {
-    const int lo = 1 + k * layout_.chunk;
-    const int hi = std::min(n_, lo + layout_.chunk - 1) + 1;
-    const Arrays a{s_.axsat.data(), s_.aysat.data(), s_.vxsat.data(), s_.vysat.data(),
-                   s_.xsat.data(),  s_.ysat.data(),  s_.rsat.data()};
-    advanceChunk(pullers_.data(), ticks, c, lo, hi, a, s_.stepped.data(), rsatSum);
+// Where a worker keeps its chunk during a block: the arrays of the state are each a block of
+// pages of their own, so element i of every array sits at the same place in its page, and a
+// load of one is then taken for a reload of a store just made to another (4K aliasing). Here
+// they are 64-byte aligned and staggered by 256 bytes.
+Engine::Scratch::Scratch(int chunk) : stride((chunk + 7) / 8 * 8 + 32), buffer(8 * stride + 8) {}
+
+double* Engine::Scratch::array(int k) {
+    const auto at = reinterpret_cast<std::uintptr_t>(buffer.data());
+    return reinterpret_cast<double*>((at + 63) / 64 * 64) + static_cast<std::size_t>(k) * stride;
 }
 
-void Engine::work(std::stop_token stop) {
+void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum, Scratch& scratch) {
+    const int lo = 1 + k * layout_.chunk;
+    const int count = std::min(n_ + 1 - lo, layout_.chunk);
+    double* const state[] = {s_.axsat.data(), s_.aysat.data(), s_.vxsat.data(), s_.vysat.data(),
+                             s_.xsat.data(),  s_.ysat.data(),  s_.rsat.data(),  rsatSum};
+    const int arrays = rsatSum != nullptr ? 8 : 7;
+    for (int a = 0; a < arrays; ++a) {
+        std::copy_n(state[a] + lo, count, scratch.array(a));
+    }
+    advanceChunk(pullers_.data(), ticks, c, 0, count,
+                 {scratch.array(0), scratch.array(1), scratch.array(2), scratch.array(3),
+                  scratch.array(4), scratch.array(5), scratch.array(6)},
+                 s_.stepped.data() + lo, rsatSum != nullptr ? scratch.array(7) : nullptr);
+    for (int a = 0; a < arrays; ++a) {
+        std::copy_n(scratch.array(a), count, state[a] + lo);
+    }
+}
+
+void Engine::work(std::stop_token stop, int worker) {
     std::uint64_t seen = 0;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -183,7 +206,7 @@ void Engine::work(std::stop_token stop) {
         while (nextChunk_ < chunks_) {
             const int k = nextChunk_++;
             lock.unlock();
-            runChunk(k, block.ticks, c, block.rsatSum);
+            runChunk(k, block.ticks, c, block.rsatSum, scratch_[worker]);
             lock.lock();
             if (++finishedChunks_ == chunks_) {
                 done_.notify_one();

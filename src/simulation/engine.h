@@ -55,8 +55,14 @@ class Engine {
     };
     void runBlock(int ticks, double* rsatSum, const std::function<void(std::int64_t)>& progress,
                   std::int64_t doneBefore);
-    void runChunk(int k, int ticks, const StepConstants& c, double* rsatSum);
-    void work(std::stop_token stop);
+    struct Scratch {
+        explicit Scratch(int chunk);
+        double* array(int k);  // k = 0..7: the seven arrays of the step, then the sums
+        std::size_t stride;    // doubles from one array to the next
+        std::vector<double> buffer;
+    };
+    void runChunk(int k, int ticks, const StepConstants& c, double* rsatSum, Scratch& scratch);
+    void work(std::stop_token stop, int worker);
     using Clock = std::chrono::steady_clock;
 
     State& s_;
@@ -64,6 +70,7 @@ class Engine {
     EngineLayout layout_;
     int chunks_;                    // pieces of 1..n of layout_.chunk asteroids
     std::vector<Pullers> pullers_;  // the Sun and Jupiter after each tick of the block
+    std::vector<Scratch> scratch_;  // the chunk in the cache, for each worker then the caller
 
     std::mutex mutex_;
     std::condition_variable wake_;  // a new block for the workers, or the end
