@@ -36,12 +36,13 @@ void perStep(benchmark::State& bs, double stepsPerIteration) {
 
 // What the batch program runs between two snapshots: the engine with its default layout and
 // T workers, over one default run that goes on from iteration to iteration (so the Sun and
-// Jupiter move and asteroids are lost as in the program). 512 ticks an iteration: enough for
-// the sweep of the arrays at each block's start to cost nothing, short enough to repeat.
+// Jupiter move and asteroids are lost as in the program). One iteration is one whole default
+// block, as in a run with no snapshot or --every of 2048 or more. The real time counts; the
+// CPU time is that of the whole process, all threads together.
 void blocked(benchmark::State& bs) {
     const int n = static_cast<int>(bs.range(0));
     const int threads = static_cast<int>(bs.range(1));
-    constexpr int ticks = 512;
+    constexpr int ticks = sim::EngineLayout{}.block;
     Run run(n);
     sim::Engine engine(run.s, n, {.threads = threads});
     for (auto _ : bs) {
@@ -72,6 +73,7 @@ BENCHMARK(blocked)
     ->Apply(blockedCases)
     ->ArgNames({"n", "threads"})
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
