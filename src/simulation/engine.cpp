@@ -92,10 +92,19 @@ void advanceChunk(const Pullers* pullers, int len, const StepConstants c, int lo
 
 }  // namespace
 
+static int chunkFor(const EngineLayout& layout, int n) {
+    if (layout.chunk > 0) {
+        return layout.chunk;
+    }
+    const int threads = std::max(1, layout.threads);
+    const int share = (n + 4 * threads - 1) / (4 * threads);
+    return std::clamp((share + 7) / 8 * 8, 8, 512);
+}
+
 Engine::Engine(State& s, int n, EngineLayout layout)
     : s_(s),
       n_(std::clamp(n, 0, s.capacity)),
-      layout_{std::max(1, layout.threads), std::max(1, layout.chunk), std::max(1, layout.block)},
+      layout_{std::max(1, layout.threads), chunkFor(layout, n_), std::max(1, layout.block)},
       chunks_((n_ + layout_.chunk - 1) / layout_.chunk),
       // One for each worker and one for the caller.
       scratch_(layout_.threads + 1, Scratch(std::min(layout_.chunk, std::max(n_, 1)))) {

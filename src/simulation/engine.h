@@ -18,8 +18,10 @@ namespace sim {
 
 // How the work is cut up. None of it changes the results.
 struct EngineLayout {
-    int threads = 1;   // workers, 1 or more
-    int chunk = 512;   // asteroids a worker takes through a block at a time: 7 arrays fit in L1
+    int threads = 1;  // workers, 1 or more
+    // Asteroids a worker takes through a block at a time; 0: 512, whose 7 arrays fit in the
+    // first-level cache, or fewer so that every worker gets at least four chunks.
+    int chunk = 0;
     int block = 2048;  // most ticks whose Sun and Jupiter are computed ahead
 };
 

@@ -90,6 +90,10 @@ struct LayoutCase {
     int piece;  // ticks per call of advance, as a run between snapshots
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EngineLayouts : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(EngineLayouts, GiveTheTicksStateToTheBit) {
@@ -104,6 +108,7 @@ TEST_P(EngineLayouts, GiveTheTicksStateToTheBit) {
 INSTANTIATE_TEST_SUITE_P(
     Cuts, EngineLayouts,
     testing::Values(LayoutCase{"one_thread_default", {1, 512, 2048}, runTicks},
+                    LayoutCase{"chunks_sized_for_five_threads", {5, 0, 2048}, runTicks},
                     LayoutCase{"two_threads_chunk_of_one", {2, 1, 64}, runTicks},
                     LayoutCase{"three_threads_block_past_the_run", {3, 64, 50000}, runTicks},
                     LayoutCase{"seven_threads_uneven", {7, 37, 333}, 1999},
