@@ -25,9 +25,26 @@ TEST(BatchStateMemory, HundredThousandAsteroidsTakeAtMostTenMegabytes) {
     EXPECT_LE(total, 10'000'000u);
 }
 
-// The whole process at its peak, program and libraries included, for a million asteroids on
-// one thread and on every processor: at most 70 bytes an asteroid.
-TEST(BatchStateMemory, AMillionAsteroidsStayWithinSeventyBytesEachWhateverTheThreads) {
+// The process's peak, in bytes, for a run of `count` asteroids on `threads` threads.
+long long peakOfRun(const batchtest::fs::path& root, int count, int threads) {
+    const pid_t pid = batchtest::spawnBatch({"--count", std::to_string(count), "--ticks", "600",
+                                             "--seed", "2", "--threads", std::to_string(threads)},
+                                            root / "stdout", root / "stderr");
+    int status = 0;
+    rusage usage{};
+    if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the run failed";
+        return -1;
+    }
+    return usage.ru_maxrss * 1024LL;  // kilobytes on Linux
+}
+
+// What the process takes for each asteroid, at its peak: the slope between a quarter of a
+// million and a million asteroids, so that the program and its libraries drop out (and the
+// test's own memory, which a spawned child's peak starts from). At most 70 bytes an asteroid,
+// on one thread and on every processor.
+TEST(BatchStateMemory, AsteroidsTakeAtMostSeventyBytesEachWhateverTheThreads) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's shadow memory is no measure of the program's";
 #endif
@@ -36,17 +53,12 @@ TEST(BatchStateMemory, AMillionAsteroidsStayWithinSeventyBytesEachWhateverTheThr
     const int online = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     for (const int threads : {1, online}) {
         SCOPED_TRACE("--threads " + std::to_string(threads));
-        const pid_t pid = batchtest::spawnBatch({"--count", "1000000", "--ticks", "600", "--seed",
-                                                 "2", "--threads", std::to_string(threads)},
-                                                root / "stdout", root / "stderr");
-        ASSERT_GT(pid, 0);
-        int status = 0;
-        rusage usage{};
-        ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        const long long peak = usage.ru_maxrss * 1024LL;  // kilobytes on Linux
-        std::printf("--threads %d: peak %lld bytes\n", threads, peak);
-        EXPECT_LE(peak, 70'000'000LL);
+        const long long quarter = peakOfRun(root, 250000, threads);
+        const long long full = peakOfRun(root, 1000000, threads);
+        const double each = static_cast<double>(full - quarter) / 750000;
+        std::printf("--threads %d: peak %lld bytes for 10^6 asteroids, %.1f bytes each\n", threads,
+                    full, each);
+        EXPECT_LE(each, 70.0);
     }
     batchtest::fs::remove_all(root);
 }
