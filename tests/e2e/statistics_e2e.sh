@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The statistics window in the real program under Xvfb and openbox: "Statistique" during a run,
 # both windows at the screen's edges, the chart on screen, "Sauver" through the real dialog
-# (the file holds what the window shows), then closing it brings the main window back to the
+# (the file holds what the window shows, a '"' typed in the name is kept, a failure is reported
+# in a box titled with the program's name), then closing it brings the main window back to the
 # centre of the desktop.
 #
 #   statistics_e2e.sh PROGRAM ARTIFACTS_DIR
@@ -87,6 +88,50 @@ cp "$work/saved.bmp" "$artifacts/"
 [ "$(identify -format '%wx%h' "$work/saved.bmp")" = "300x295" ] || fail "saved.bmp is not 300x295"
 diff=$(compare -metric AE "$work/saved.bmp" "$artifacts/shown.png" null: 2>&1 || true)
 [ "$diff" = "0" ] || fail "the saved chart differs from the one shown in $diff pixels"
+
+# "Sauver" again: the click is repeated should the dialog not come (a click that lands while
+# the window is still taking the focus back from the last dialog is lost).
+open_save_dialog() {
+    for _ in 1 2 3; do
+        xdotool mousemove --window "$stats" 257 357 click 1
+        [ -n "$(e2e_find_window "^Enregistrer l'histogramme$" 4)" ] && sleep 0.3 && return 0
+    done
+    return 1
+}
+
+# A '"' typed in the name is part of it: Qt's dialog alone would read `quote.bmp` out of it.
+mkdir -p "$work/saves"
+open_save_dialog || fail "the save dialog did not open again"
+xdotool key ctrl+a
+xdotool type --delay 5 "$work/saves/with\"quote.bmp"
+xdotool key Return
+quoted="$work/saves/with\"quote.bmp"
+for _ in $(seq 100); do
+    [ -s "$quoted" ] && break
+    sleep 0.05
+done
+[ -s "$quoted" ] || fail "no saves/with\"quote.bmp"
+[ ! -e "$work/saves/quote.bmp" ] && [ ! -e "$work/quote.bmp" ] || fail "quote.bmp written"
+
+# A file that cannot be written: the error box, titled with the program's name (a second window
+# of that name beside the main window), closed with Return.
+open_save_dialog || fail "the save dialog did not open a third time"
+xdotool key ctrl+a
+xdotool type --delay 5 "$work/missing/chart.bmp"
+xdotool key Return
+named=0
+for _ in $(seq 100); do
+    named=$(xdotool search --onlyvisible --name '^Astéroïdes$' 2>/dev/null | wc -l)
+    [ "$named" -ge 2 ] && break
+    sleep 0.05
+done
+[ "$named" -ge 2 ] || fail "no error box titled Astéroïdes"
+box=$(xdotool search --onlyvisible --name '^Astéroïdes$' | grep -vx "$main" | head -n 1)
+xdotool windowactivate --sync "$box" key Return
+for _ in $(seq 100); do
+    [ "$(xdotool search --onlyvisible --name '^Astéroïdes$' 2>/dev/null | wc -l)" -lt 2 ] && break
+    sleep 0.05
+done
 
 # Closing the statistics window hides it and centres the main window on the desktop.
 xdotool windowactivate --sync "$stats" key --clearmodifiers alt+F4
