@@ -373,3 +373,55 @@ TEST_F(Plot, MissingDriversAreNamedBeforeAnythingIsDrawn) {
     EXPECT_EQ(plot::plotProblem("a.png"), "") << "the drivers are looked for anew";
     written("a.png");
 }
+
+// The picture the batch program draws of a real run, with Jupiter's mass 500: the marks where the
+// resonances lie for that mass, which is well inside the mass-0 radii (the 3:1 at 94.60 against
+// 96.15), against the histogram's frame.
+TEST_F(Plot, TheProgramMarksTheRunsOwnResonances) {
+    const std::string args =
+        " --mass 500 --eccentricity 0.1 --rmin 60 --rmax 160 --count 300 --ticks 1734 --every 867"
+        " --measure mean-distance --bin-width 5 --range 60:160 --seed 7 --threads 2 --plot ";
+    for (const char* name : {"run.svg", "run.png"}) {
+        const auto [status, out] =
+            run(std::string(ASTEROIDES_BATCH) + args + path(name) + " >/dev/null");
+        ASSERT_EQ(status, 0) << out;
+    }
+
+    std::map<std::string, int> shown;
+    for (const std::string& t : svgTexts(slurp(path("run.svg")))) {
+        ++shown[t];
+        if (t.find("seed") != std::string::npos) {
+            EXPECT_NE(t.find("seed 7"), std::string::npos) << "the title names the seed: " << t;
+        }
+    }
+    for (const char* label : {"3:1", "5:2", "7:3", "2:1", "3:2"})
+        EXPECT_EQ(shown[label], 2) << label;
+
+    std::string error;
+    const Rgb png = readPng(path("run.png"), error);
+    ASSERT_TRUE(error.empty()) << error;
+    // The histogram's frame: in the lower half, the first and last columns that are dark grey
+    // over a good part of the height (its sides, antialiased over two pixels); the bars and their
+    // outlines are blue, the grid a lighter grey.
+    std::vector<int> dark(png.width), marked(png.width);
+    for (int y = png.height / 2; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x) {
+            const unsigned char* p = &png.pixels[3 * (static_cast<std::size_t>(y) * png.width + x)];
+            dark[x] += p[0] < 160 && std::abs(p[0] - p[1]) < 20 && std::abs(p[1] - p[2]) < 20;
+            marked[x] += png.mark(x, y);
+        }
+    const std::vector<double> sides = runsAbove(dark, png.height / 5);
+    ASSERT_GE(sides.size(), 2u);
+    const double left = sides.front();
+    const double right = sides.back();
+    const std::vector<double> xs = runsAbove(marked, png.height / 10);
+    const std::vector<std::pair<int, int>> resonances{{3, 1}, {5, 2}, {7, 3}, {2, 1}, {3, 2}};
+    ASSERT_EQ(xs.size(), resonances.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const auto [p, q] = resonances[i];
+        const double radius = 200 * std::cbrt(std::pow(double(q) / p, 2) * 10000 / 10500);
+        const double expected = left + (radius - 60) / 100 * (right - left);
+        // Two pixels: a line's antialiased width; a radius off by 0.3 units is 2 pixels here.
+        EXPECT_NEAR(xs[i], expected, 2.0) << p << ":" << q << " at " << radius;
+    }
+}
