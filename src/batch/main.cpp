@@ -19,6 +19,7 @@
 #include "batch/options.h"
 #include "batch/output.h"
 #include "batch/progress.h"
+#include "plot/plot.h"
 #include "simulation/engine.h"
 #include "simulation/random.h"
 #include "simulation/setup.h"
@@ -77,6 +78,11 @@ bool plotPlace(const batch::Options& o) {
     namespace fs = std::filesystem;
     if (o.plotPath.empty()) {
         return true;
+    }
+    // PLplot's drivers are plug-ins: one missing is found now, not after a long run.
+    if (const std::string missing = plot::plotProblem(o.plotPath); !missing.empty()) {
+        complain("asteroides-batch: --plot: " + missing);
+        return false;
     }
     const fs::path path(o.plotPath);
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");

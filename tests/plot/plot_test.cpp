@@ -425,3 +425,18 @@ TEST_F(Plot, TheProgramMarksTheRunsOwnResonances) {
         EXPECT_NEAR(xs[i], expected, 2.0) << p << ":" << q << " at " << radius;
     }
 }
+
+TEST_F(Plot, TheProgramRefusesAMissingDriverBeforeTheRun) {
+    // PLplot looks for its drivers where this variable says; an empty directory has none.
+    const std::string empty = path("no-drivers");
+    fs::create_directory(empty);
+    const auto [status, out] =
+        run("{ PLPLOT_DRV_DIR='" + empty + "' " + ASTEROIDES_BATCH +
+            " --count 10 --ticks 10 --seed 1 --plot '" + path("run.png") + "' 2>/dev/null; }");
+    EXPECT_EQ(status, 2) << "a usage error, nothing run";
+    EXPECT_EQ(out, "") << "no snapshot written";
+    const auto [status2, message] = run("{ PLPLOT_DRV_DIR='" + empty + "' " + ASTEROIDES_BATCH +
+                                        " --plot '" + path("run.png") + "' 2>&1 >/dev/null; }");
+    EXPECT_NE(message.find("plplot-driver-cairo"), std::string::npos) << message;
+    EXPECT_EQ(filesLeft(), std::vector<std::string>{"no-drivers"});
+}
