@@ -69,8 +69,8 @@ class MeanDistance {
     // distances are added to sums() tick by tick up to there as wanted() says.
     std::int64_t nextMark(std::int64_t t) const;
     double* sums() { return sum_.data(); }
-    // Adds the distances of asteroids from..to - 1 of the tick just run; callers that split the
-    // asteroids between threads give each its share.
+    // Adds the distances of asteroids from..to - 1 of the tick just run, for a caller that runs
+    // tick by tick; the batch program's engine adds them into sums() itself.
     void add(const sim::State& s, int from, int to);
     // At the snapshot of tick t, once its distances are added: asteroid i's mean over the window
     // that ends there.
