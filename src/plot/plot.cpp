@@ -211,6 +211,43 @@ void setPanel(const Box& b, double xmin, double xmax, double ymin, double ymax) 
     plwind(xmin, xmax, ymin, ymax);
 }
 
+// The height and the mean width of a character, as fractions of the page's height and width.
+struct CharSize {
+    double h, w;
+};
+CharSize charSize() {
+    PLFLT normal = 0, scaled = 0;
+    plgchr(&normal, &scaled);  // in millimetres
+    PLFLT x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    plgspa(&x0, &x1, &y0, &y1);  // the page, in millimetres
+    // A digit or a colon is about 0.6 of the height wide in the drivers' sans fonts.
+    return {scaled / (y1 - y0), 0.6 * scaled / (x1 - x0)};
+}
+
+double labelWidth(const std::string& label) {
+    return (static_cast<double>(label.size()) + 1) * charSize().w;  // a space's margin
+}
+
+// Heights for labels wanted at `wanted` (increasing), each at least `gap` above the one below,
+// moved as little as that allows and kept below `top` while there is room.
+std::vector<double> spread(const std::vector<double>& wanted, double gap, double bottom,
+                           double top) {
+    std::vector<double> at = wanted;
+    for (std::size_t i = 1; i < at.size(); ++i) at[i] = std::max(at[i], at[i - 1] + gap);
+    if (!at.empty() && at.back() > top) {
+        at.back() = top;
+        for (std::size_t i = at.size() - 1; i-- > 0;) at[i] = std::min(at[i], at[i + 1] - gap);
+    }
+    for (double& a : at) a = std::max(a, bottom);
+    return at;
+}
+
+// The whole page as the world, for what is drawn between the panels.
+void onPage() {
+    plvpor(0, 1, 0, 1);
+    plwind(0, 1, 0, 1);
+}
+
 // The marks from the Sun outwards, so that neighbours are labelled one after the other.
 std::vector<Mark> byRadius(std::vector<Mark> marks) {
     std::stable_sort(marks.begin(), marks.end(),
@@ -249,26 +286,33 @@ void drawHeatMap(const PlotSeries& s, const std::vector<Column>& columns, double
     }
 
     // The marks across the whole time, labelled in red on white right of the frame, where the
-    // heat map's dark colours cannot swallow them; a label too close to the one below it moves
-    // further right.
+    // heat map's dark colours cannot swallow them. Labels of close marks are spread apart and
+    // joined to their marks by short leaders.
     plcol0(markRed);
     pllsty(2);
     plwidth(1.5);
     const double t0 = columns.front().t0;
     const double t1 = columns.back().t1;
-    int shift = 0;
-    double lastLabelled = -1e300;
+    std::vector<Mark> shown;
     for (const Mark& m : byRadius(s.resonances)) {
         if (!inRange(m.radius, low, high))
             continue;
         line(t0, m.radius, t1, m.radius);
-        shift = (m.radius - lastLabelled) < 0.06 * (high - low) ? (shift + 1) % 2 : 0;
-        lastLabelled = m.radius;
-        plmtex("rv", 0.5 + 2.3 * shift, (m.radius - low) / (high - low), 0,
-               plText(m.label).c_str());
+        shown.push_back(m);
     }
     pllsty(1);
+    std::vector<double> at;  // the marks' heights on the page
+    for (const Mark& m : shown)
+        at.push_back(heatBox.y0 + (m.radius - low) / (high - low) * (heatBox.y1 - heatBox.y0));
+    const std::vector<double> labelAt = spread(at, 1.15 * charSize().h, heatBox.y0, heatBox.y1);
+    onPage();
+    const double leader = 0.012;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        line(heatBox.x1, at[i], heatBox.x1 + leader, labelAt[i]);
+        plptex(heatBox.x1 + leader + 0.004, labelAt[i], 1, 0, 0, plText(shown[i].label).c_str());
+    }
     plwidth(1);
+    setPanel(heatBox, t0, t1, low, high);
 
     plcol0(black);
     plbox("bcnst", 0, 0, "bcnstv", 0, 0);
@@ -313,20 +357,26 @@ void drawLastHistogram(const PlotSeries& s) {
         plline(4, xs.data(), ys.data());
     }
 
-    // Vertical marks, labelled above the frame; a label too close to the previous one moves
-    // up a row.
+    // Vertical marks, labelled above the frame: each label on the lowest row where it does not
+    // run into one already there.
     plcol0(markRed);
     plwidth(1.5);
     pllsty(2);
-    int row = 0;
-    double lastLabelled = -1e300;
+    constexpr int maxRows = 3;
+    std::array<double, maxRows> rowEnd;
+    rowEnd.fill(-1);
+    int rowsUsed = 0;
+    const double panelWidth = histBox.x1 - histBox.x0;
     for (const Mark& m : byRadius(s.resonances)) {
         if (!inRange(m.radius, low, high))
             continue;
         line(m.radius, 0, m.radius, ymax);
-        row = (m.radius - lastLabelled) < 0.035 * (high - low) ? (row + 1) % 2 : 0;
-        lastLabelled = m.radius;
         const double pos = (m.radius - low) / (high - low);
+        const double halfWidth = labelWidth(m.label) / panelWidth / 2;
+        int row = 0;
+        while (row < maxRows - 1 && pos - halfWidth < rowEnd[row]) ++row;
+        rowEnd[row] = pos + halfWidth;
+        rowsUsed = std::max(rowsUsed, row + 1);
         plmtex("t", 0.6 + 1.3 * row, pos, 0.5, plText(m.label).c_str());
     }
     pllsty(1);
@@ -341,12 +391,11 @@ void drawLastHistogram(const PlotSeries& s) {
     char caption[96];
     std::snprintf(caption, sizeof caption, "last snapshot, after %.2f revolutions",
                   s.revolutions.back());
-    plmtex("t", 3.4, 0.0, 0.0, caption);
+    plmtex("t", 1.0 + 1.3 * std::max(rowsUsed, 2), 0.0, 0.0, caption);
 }
 
 void drawTitle(const std::string& title) {
-    plvpor(0, 1, 0, 1);
-    plwind(0, 1, 0, 1);
+    onPage();
     plcol0(black);
     plschr(0, 0.8);
     double y = 0.968;
