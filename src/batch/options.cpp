@@ -317,6 +317,7 @@ std::string_view nameOf(Measure m) {
 std::string versionText() {
     return "asteroides-batch " ASTEROIDES_VERSION
            "\n"
+           "Copyright (C) 2026 The Astéroïdes developers.\n"
            "License GPL-3.0-or-later: GNU GPL version 3 or later "
            "<https://www.gnu.org/licenses/gpl.html>.\n"
            "This is free software: you are free to change and redistribute it.\n"

@@ -362,10 +362,12 @@ TEST_F(Batch, VersionGivesTheVersionAndTheLicence) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         const auto lines = split(r.out, '\n');
-        ASSERT_GE(lines.size(), 2u) << r.out;
+        ASSERT_GE(lines.size(), 3u) << r.out;
         EXPECT_EQ(lines[0], "asteroides-batch " ASTEROIDES_VERSION);
         EXPECT_EQ(lines[0], "asteroides-batch 2.3.0.0") << "the project's version, as CMake has it";
-        EXPECT_EQ(lines[1].rfind("License GPL-3.0-or-later: ", 0), 0u) << lines[1];
+        // help2man makes the manual page's COPYRIGHT section from these two lines.
+        EXPECT_EQ(lines[1].rfind("Copyright (C) ", 0), 0u) << lines[1];
+        EXPECT_EQ(lines[2].rfind("License GPL-3.0-or-later: ", 0), 0u) << lines[2];
         EXPECT_EQ(workFiles(), std::vector<std::string>{});
     }
 }
