@@ -60,7 +60,8 @@ std::string plotProblem(std::string_view path);
 // Draws `series` into `path` in the format its ending names. The file appears only once it is
 // complete: it is drawn under a temporary name beside it first. On failure returns false with
 // one line in `error` (what plotProblem says, a series that does not hold together, a file that
-// cannot be written) and leaves no file behind.
+// cannot be written) and leaves no file behind. PLplot keeps one state for the whole program:
+// one picture at a time.
 bool writePlot(const std::string& path, const PlotSeries& series, std::string& error);
 
 }  // namespace plot
