@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 static constexpr auto reportEvery = 200ms;
 // Asteroid-steps in a block below which the calling thread does it alone.
 static constexpr std::int64_t inlineSteps = 1 << 14;
+// Ticks in a block from which a chunk is worth copying into a worker's scratch.
+static constexpr int scratchTicks = 8;
 
 int usableProcessors() {
     cpu_set_t set;
@@ -188,6 +190,14 @@ void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum,
     const int count = std::min(n_ + 1 - lo, layout_.chunk);
     double* const state[] = {s_.axsat.data(), s_.aysat.data(), s_.vxsat.data(), s_.vysat.data(),
                              s_.xsat.data(),  s_.ysat.data(),  s_.rsat.data(),  rsatSum};
+    // A block of a few ticks (snapshots close together) is swept in place: copying would cost
+    // more than the aliasing it avoids.
+    if (ticks < scratchTicks) {
+        advanceChunk(pullers_.data(), ticks, c, lo, lo + count,
+                     {state[0], state[1], state[2], state[3], state[4], state[5], state[6]},
+                     s_.stepped.data(), rsatSum);
+        return;
+    }
     const int arrays = rsatSum != nullptr ? 8 : 7;
     for (int a = 0; a < arrays; ++a) {
         std::copy_n(state[a] + lo, count, scratch.array(a));
