@@ -30,6 +30,10 @@ int usableProcessors();
 // The processors online, at least 1.
 int onlineProcessors();
 
+// A small pool of std::jthreads, rather than OpenMP, so that the calling thread stays free to
+// draw the progress line while the workers run, and so that no runtime beyond the standard
+// library is needed. The workers take chunks from a shared counter, so a busy core slows only
+// the chunks it holds.
 class Engine {
   public:
     // For asteroids 1..n of `s`, which the engine reads and writes only inside advance().
