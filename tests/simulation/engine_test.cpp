@@ -84,6 +84,36 @@ TEST(EngineReference, LosesAsteroidsDuringTheRun) {
     EXPECT_LT(lost, s.capacity);
 }
 
+// The step one asteroid at a time in plain scalar code, the tick's order: the vectorised
+// clones that the processor picks must give the same bits.
+[[gnu::optimize("no-tree-vectorize")]] void scalarTick(sim::State& s) {
+    sim::mvtjup(s);
+    ++s.nbtick;
+    const sim::Pullers b = sim::pullers(s);
+    const sim::StepConstants c = sim::stepConstants(s);
+    for (int i = 1; i <= s.capacity; ++i) {
+        s.stepped[i] = s.rsat[i] < sim::lostDistance;
+        const sim::Asteroid a = sim::stepAsteroid(
+            b, c,
+            {s.axsat[i], s.aysat[i], s.vxsat[i], s.vysat[i], s.xsat[i], s.ysat[i], s.rsat[i]});
+        s.axsat[i] = a.ax;
+        s.aysat[i] = a.ay;
+        s.vxsat[i] = a.vx;
+        s.vysat[i] = a.vy;
+        s.xsat[i] = a.x;
+        s.ysat[i] = a.y;
+        s.rsat[i] = a.r;
+    }
+}
+
+TEST(EngineReference, ScalarStepsGiveTheVectorisedTicksBits) {
+    sim::State s = setUp();
+    for (int t = 0; t < runTicks; ++t) {
+        scalarTick(s);
+    }
+    expectSameState(s, reference().s);
+}
+
 struct LayoutCase {
     const char* name;
     sim::EngineLayout layout;
