@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "batch/ecsv.h"
@@ -154,15 +155,24 @@ int run(const batch::Options& o) {
     // The engine gives the state of the window's tick-by-tick run, looked at only at the
     // snapshots, so the run goes from one snapshot to the next in one call; it is cut also where
     // a window of the mean distance opens, since the distances are summed from there.
-    sim::Engine engine(s, o.count,
-                       {.threads = o.threads > 0 ? o.threads : sim::usableProcessors()});
+    std::optional<sim::Engine> engine;
+    try {
+        engine.emplace(
+            s, o.count,
+            sim::EngineLayout{.threads = o.threads > 0 ? o.threads : sim::usableProcessors()});
+    } catch (const std::system_error& e) {
+        // The files under way are removed as this returns.
+        complain(std::string("asteroides-batch: the threads could not be started (") + e.what() +
+                 ")");
+        return runFailed;
+    }
     for (std::int64_t t = 0; t < o.ticks;) {
         std::int64_t next = schedule.after(t);
         if (means) {
             next = std::min(next, means->nextMark(t));
         }
         double* sums = means && means->wanted() ? means->sums() : nullptr;
-        engine.advance(next - t, sums, [&](std::int64_t done) { progress.update(t + done); });
+        engine->advance(next - t, sums, [&](std::int64_t done) { progress.update(t + done); });
         t = next;
         if (schedule.has(t) && !snapshot()) {
             return outputFailed(progress);

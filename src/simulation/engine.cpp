@@ -116,16 +116,9 @@ Engine::Engine(State& s, int n, EngineLayout layout)
     }
 }
 
-Engine::~Engine() {
-    {
-        const std::lock_guard lock(mutex_);
-        for (auto& w : workers_) {
-            w.request_stop();
-        }
-    }
-    wake_.notify_all();
-    // The jthreads join as workers_ goes.
-}
+// The jthreads are asked to stop and joined as workers_ goes, the first member to go; their
+// wait on wake_ ends at the request. So also when a later thread cannot be started.
+Engine::~Engine() = default;
 
 void Engine::advance(std::int64_t ticks, double* rsatSum,
                      const std::function<void(std::int64_t)>& progress) {
@@ -215,9 +208,8 @@ void Engine::work(std::stop_token stop, int worker) {
     std::uint64_t seen = 0;
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop.stop_requested() || generation_ != seen; });
-        if (stop.stop_requested()) {
-            return;
+        if (!wake_.wait(lock, stop, [&] { return generation_ != seen; })) {
+            return;  // asked to stop
         }
         seen = generation_;
         const Block block = block_;

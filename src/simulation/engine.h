@@ -79,14 +79,14 @@ class Engine {
     std::vector<Scratch> scratch_;  // the chunk in the cache, for each worker then the caller
 
     std::mutex mutex_;
-    std::condition_variable wake_;  // a new block for the workers, or the end
-    std::condition_variable done_;  // a chunk finished, for the caller
-    std::uint64_t generation_ = 0;  // blocks handed out so far
+    std::condition_variable_any wake_;  // a new block for the workers, or a stop request
+    std::condition_variable done_;      // a chunk finished, for the caller
+    std::uint64_t generation_ = 0;      // blocks handed out so far
     Block block_;
     int nextChunk_ = 0;  // next chunk to take in this block
     int finishedChunks_ = 0;
-    Clock::time_point nextReport_;  // of progress to the caller
-    std::vector<std::jthread> workers_;
+    Clock::time_point nextReport_;       // of progress to the caller
+    std::vector<std::jthread> workers_;  // last, so that they stop before the rest goes
 };
 
 }  // namespace sim
