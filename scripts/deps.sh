@@ -8,7 +8,7 @@ set -euo pipefail
 # Building, installing and running the two programs (the man pages are made from their --help).
 run_packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libpulse-dev fonts-liberation
+    qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libxcb1-dev libpulse-dev fonts-liberation
     qt6-translations-l10n help2man
     libplplot-dev plplot-driver-cairo
 )

@@ -6,30 +6,34 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
+
+#if __has_include(<xcb/xproto.h>)
+#include <xcb/xproto.h>
+#define ASTEROIDES_HAVE_XCB 1
+#else
+#define ASTEROIDES_HAVE_XCB 0
+#endif
 
 namespace platform {
 
 namespace {
 
-QMargins marginsOf(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
-    const QRect client = window.geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                    frame.right() - client.right(), frame.bottom() - client.bottom());
+// The frame as the window system reports it now. Not QWidget::frameGeometry(): a widget takes
+// in its window's frame only when the window moves or is resized, and a window manager can frame
+// a window without either (openbox, when it leaves the window where it was asked to be).
+QMargins marginsOf(const QWidget& widget) {
+    const QWindow* window = widget.windowHandle();
+    return window ? window->frameMargins() : QMargins();
 }
 
-// A window manager frames a new window a few milliseconds after it is shown, sometimes after
-// the first expose, and not always with a move or resize of the client: look for a while.
-constexpr int framePollMs = 10;
-constexpr int framePolls = 300;
-
-// While it reparents a window, a window manager can report passing margins that no frame has
-// (negative, or as large as the window): those are not the frame.
-bool plausibleFrame(const QMargins& m) {
-    return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 &&
-           m.left() + m.right() < 200 && m.top() + m.bottom() < 200;
+// Until a window manager has set the frame's extents, Qt measures the frame from the window's
+// parents, and while the window is being reparented that gives margins that no frame has
+// (negative, the frame still 1 x 1): those are not the frame.
+bool couldBeFrame(const QMargins& m) {
+    return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
 }
 
 }  // namespace
@@ -38,14 +42,6 @@ Form::Form(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     repaintTimer_.setSingleShot(true);
     connect(&repaintTimer_, &QTimer::timeout, this, &Form::repaintDue);
-    framePoll_.setInterval(framePollMs);
-    connect(&framePoll_, &QTimer::timeout, this, [this] {
-        checkFrame();
-        if (--framePollsLeft_ <= 0) {
-            framePoll_.stop();
-            frameAt_.reset();
-        }
-    });
 }
 
 Form::~Form() {
@@ -87,9 +83,10 @@ void Form::removeGraphic(GraphicControl* control) {
 // Outer size
 
 void Form::setOuterSize(int width, int height) {
-    wantedOuter_ = QSize(width, height);
-    const QMargins m = marginsOf(*this);
-    resize(std::max(width - m.left() - m.right(), 1), std::max(height - m.top() - m.bottom(), 1));
+    askedOuter_ = QSize(width, height);
+    askedSize_ = QSize(std::max(width - frame_.left() - frame_.right(), 1),
+                       std::max(height - frame_.top() - frame_.bottom(), 1));
+    resize(askedSize_);
 }
 
 void Form::moveToDesktopCentre() {
@@ -99,19 +96,17 @@ void Form::moveToDesktopCentre() {
     }
     const QRect desktop = where->virtualGeometry();
     const QSize outer = outerSize();
-    move(desktop.left() + std::max((desktop.width() - outer.width()) / 2, 0),
-         desktop.top() + std::max((desktop.height() - outer.height()) / 2, 0));
+    moveFrame(desktop.left() + std::max((desktop.width() - outer.width()) / 2, 0),
+              desktop.top() + std::max((desktop.height() - outer.height()) / 2, 0));
+    askedCentre_ = true;
 }
 
 void Form::moveFrame(int left, int top) {
-    if (settling()) {
-        frameAt_ = QPoint(left, top);
-    }
-    move(left, top);
-}
-
-bool Form::settling() const {
-    return !framed_ || framePoll_.isActive();
+    // The window itself is placed, by the frame as it stands, rather than the frame by move():
+    // Qt would place it by the frame the widget took in at its last move or resize.
+    setGeometry(QRect(QPoint(left + frame_.left(), top + frame_.top()), size()));
+    askedCentre_ = false;
+    askedFrameAt_ = QPoint(left, top);
 }
 
 void Form::checkOuterSize() {
@@ -125,34 +120,59 @@ void Form::checkOuterSize() {
 }
 
 void Form::checkFrame() {
+    frameCheckQueued_ = false;
     const QMargins margins = marginsOf(*this);
-    // Frames reported before the first show (the pending resize at show time can already see
-    // one) count from the show on, so that the outer size is applied again.
-    if (shownOnce_ && margins != lastMargins_) {
-        lastMargins_ = margins;
-        // The frame has come, or changed while the window manager settles it: the window opens
-        // at its outer size, centred or at its place, by the latest frame.
-        if (settling() && plausibleFrame(margins)) {
-            framed_ = true;
-            if (wantedOuter_.isValid()) {
-                setOuterSize(wantedOuter_.width(), wantedOuter_.height());
-            }
-            if (centreWhenShown) {
-                moveToDesktopCentre();
-            } else if (frameAt_) {
-                move(*frameAt_);
-            }
-        }
+    // No frame at all, read before the window manager has framed the window shown again,
+    // is the window not framed yet rather than a frame taken off: the last frame stays.
+    if (couldBeFrame(margins) && (!margins.isNull() || framedSinceShown_)) {
+        frame_ = margins;
+        framedSinceShown_ = true;
     }
-    // A size asked of the window manager before it framed the window can be granted after
-    // ours: while the frame settles, the designed outer size is asked for again.
-    if (framed_ && framePoll_.isActive() && wantedOuter_.isValid() && outerSize() != wantedOuter_) {
-        setOuterSize(wantedOuter_.width(), wantedOuter_.height());
-        if (centreWhenShown) {
-            moveToDesktopCentre();
-        }
+    if (shownOnce_ && !framed_ && !frame_.isNull()) {
+        framed_ = true;
+        askAgainForFrame();
     }
     checkOuterSize();
+}
+
+void Form::askAgainForFrame() {
+    // A size given by the user or the window manager in the meantime stays.
+    if (askedOuter_.isValid() && size() == askedSize_) {
+        setOuterSize(askedOuter_.width(), askedOuter_.height());
+    }
+    // The place is asked last: Qt asks for a new size together with the place where it
+    // believes the window stands, and while a window manager frames a window that can be a
+    // passing one (the corner of the screen).
+    if (askedCentre_) {
+        moveToDesktopCentre();
+    } else if (askedFrameAt_) {
+        moveFrame(askedFrameAt_->x(), askedFrameAt_->y());
+    }
+}
+
+void Form::queueFrameCheck() {
+    if (!frameCheckQueued_) {
+        frameCheckQueued_ = true;
+        QMetaObject::invokeMethod(this, &Form::checkFrame, Qt::QueuedConnection);
+    }
+}
+
+bool Form::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+#if ASTEROIDES_HAVE_XCB
+    // On X11 a window manager gives the frame's extents in a property of the window
+    // (_NET_FRAME_EXTENTS), and frames the window with a reparenting and a configure event
+    // that may leave its size and place as they were: Qt takes the new frame in as it handles
+    // these events, after this filter.
+    if (eventType == "xcb_generic_event_t") {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int type = event->response_type & ~0x80;
+        if (type == XCB_PROPERTY_NOTIFY || type == XCB_CONFIGURE_NOTIFY ||
+            type == XCB_REPARENT_NOTIFY) {
+            queueFrameCheck();
+        }
+    }
+#endif
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void Form::showEvent(QShowEvent* event) {
@@ -162,10 +182,13 @@ void Form::showEvent(QShowEvent* event) {
         if (centreWhenShown) {
             moveToDesktopCentre();
         }
-        framePollsLeft_ = framePolls;
-        framePoll_.start();
     }
     checkFrame();
+}
+
+void Form::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    framedSinceShown_ = false;
 }
 
 void Form::resizeEvent(QResizeEvent* event) {

@@ -3,8 +3,10 @@
 // on its own surface, and knows its outer size (frame and caption included).
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
 #include <QTimer>
@@ -32,21 +34,22 @@ class Form : public QWidget {
     QObject* component(int number) const;                // null outside the list
     int componentIndex(const QObject* component) const;  // -1 for one the form does not own
 
-    // The size of the whole window, frame and caption included, as the window system reports
-    // it: the window's own size where it reports no frame.
-    QSize outerSize() const { return frameGeometry().size(); }
-    // Sizes the window so that its outer size is this, with the frame as it stands now; the size
-    // is applied again once a window manager has framed the window after it was first shown.
+    // The size of the whole window, frame and caption included: the size the window has, with
+    // the frame as the window system last reported it (none until it reports one).
+    QSize outerSize() const { return size().grownBy(frame_); }
+    // Sizes the window so that its outer size is this, with the frame as it stands now. Asked
+    // before the window system has framed the window, the size is asked again for the frame
+    // once it comes, unless the window has been given another size in between.
     void setOuterSize(int width, int height);
     // Runs after every change of the outer size (the window's own size, or the frame's).
     std::function<void()> onResize;
     // Whether the window opens centred on the desktop; otherwise it opens where it was put.
     bool centreWhenShown = true;
-    // Puts the frame's top left corner at this point of the screen. Until a window manager has
-    // framed the window its frame is not known, so the place is taken again once it is.
+    // Puts the frame's top left corner at this point of the screen. Asked before the window
+    // system has framed the window, the place is taken again for the frame once it comes.
     void moveFrame(int left, int top);
-    // Takes in the frame as the window system reports it now (a new frame brings the outer size
-    // back to the one asked for), without waiting for the next look.
+    // Takes in the frame as the window system reports it now, without waiting for its next
+    // event.
     void checkFrame();
     // A pointer move over the window where no graphic control lies, in client coordinates.
     MouseMoveHandler onMouseMove;
@@ -64,7 +67,8 @@ class Form : public QWidget {
     // Repaints an area of a child widget with the next repaint of the surface rather than at
     // once, so that a status text changing every few ticks adds no repaints of its own.
     void updateWithSurface(QWidget* child, const QRect& area);
-    // Moves the window so that its outer box is centred on the desktop.
+    // Moves the window so that its outer box is centred on the desktop (again once the window
+    // system has framed it, as for moveFrame).
     void moveToDesktopCentre();
     // The topmost visible graphic control whose box holds the point, or null.
     GraphicControl* controlAt(QPoint point) const;
@@ -75,6 +79,8 @@ class Form : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -104,17 +110,25 @@ class Form : public QWidget {
     bool clickPending_ = false;  // the left button went down on captured_, and nothing else since
     Qt::CursorShape shownCursor_ = Qt::ArrowCursor;
 
-    QSize lastOuter_;    // as the last onResize saw it
-    QSize wantedOuter_;  // as setOuterSize asked, to apply again once framed
-    QMargins lastMargins_;
-    bool shownOnce_ = false;
-    bool framed_ = false;            // a frame has been reported since the window was first shown
-    std::optional<QPoint> frameAt_;  // asked of moveFrame while the frame was settling
-    QTimer framePoll_;               // watches for the frame for a while after the first show
-    int framePollsLeft_ = 0;
+    // The window system tells of a frame in its own events, which Qt does not pass on as a move
+    // or a resize: the frame is looked at again after each of them has been handled.
+    void queueFrameCheck();
+    // The first frame has come: the size and place asked before it, for the window without a
+    // frame, are asked again for the frame.
+    void askAgainForFrame();
 
-    // Not framed yet, or framed so recently that the window manager may still change the frame.
-    bool settling() const;
+    QMargins frame_;   // as last reported, if it could be a frame
+    QSize lastOuter_;  // as the last onResize saw it
+    bool shownOnce_ = false;
+    bool framed_ = false;            // a frame has been reported since the first show
+    bool framedSinceShown_ = false;  // ... since the window was last shown
+    bool frameCheckQueued_ = false;
+    // The last outer size asked of setOuterSize, and the size it gave the window.
+    QSize askedOuter_;
+    QSize askedSize_;
+    // The last place asked: the desktop's centre, or a point for the frame.
+    bool askedCentre_ = false;
+    std::optional<QPoint> askedFrameAt_;
 };
 
 }  // namespace platform

@@ -54,6 +54,7 @@ e2e_cleanup() {
 # DISPLAY is exported and Qt is told to use it.
 e2e_start_x() {
     local size=$1 log=$2 _
+    rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$log" &
     e2e_track $!
     for _ in $(seq 100); do
@@ -71,10 +72,12 @@ e2e_start_x() {
 
 # openbox, its messages in LOG; returns once it has started. Its name on the root window comes
 # earlier, while it is still setting up: a window mapped then is framed by its start-up pass, later
-# and otherwise than one mapped when it runs.
+# and otherwise than one mapped when it runs. Sets e2e_wm_pid.
 e2e_start_wm() {
     local log=$1 _
+    rm -f "$work/wm-started"
     openbox --startup "touch '$work/wm-started'" >"$log" 2>&1 &
+    e2e_wm_pid=$!
     e2e_track $!
     for _ in $(seq 100); do
         [ -e "$work/wm-started" ] && return 0
@@ -126,4 +129,64 @@ e2e_wait_for() {
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.1
     done
+}
+
+# A busy machine for this script alone: the script and all it starts (the X server, the window
+# manager, the program, the tools) are held to a couple of processors, which e2e_busy_loops then
+# keeps busy; the other processors stay free for the tests that run beside. Sets e2e_cpus.
+e2e_busy_cpus() {
+    local allowed
+    allowed=$(taskset -c -p $$ | sed 's/.*: //')
+    # The last two processors of the list (ranges such as 0-15 spelt out).
+    e2e_cpus=$(echo "$allowed" | tr ',' '\n' |
+        awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); ++c) print c }' | tail -n "${E2E_BUSY_CPUS:-2}" |
+        paste -sd,)
+    taskset -c -p "$e2e_cpus" $$ >/dev/null
+}
+
+# Two busy loops per processor of e2e_cpus, ended on exit. Sets e2e_busy_count.
+e2e_busy_loops() {
+    local cpu
+    e2e_busy_count=0
+    for cpu in ${e2e_cpus//,/ } ${e2e_cpus//,/ }; do
+        (while :; do :; done) &
+        e2e_track $!
+        e2e_busy_count=$((e2e_busy_count + 1))
+    done
+}
+
+# Prints the id of the visible window of process PID whose name matches the pattern, waiting up
+# to SECONDS; prints nothing when none came. Searched again and again rather than with --sync,
+# which gives up when a window it looks at goes meanwhile (a window manager framing others).
+e2e_find_window_of() {
+    local deadline=$((SECONDS + $3)) found
+    while :; do
+        found=$(xdotool search --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1) || true
+        if [ -n "$found" ] || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "$found"
+            return 0
+        fi
+        sleep 0.1
+    done
+}
+
+# Whether the window on the screen, shot into FILE, is laid out for the size it has: its client
+# and frame read before and after the shot agree (it did not change meanwhile) and the layout
+# check holds for them.
+e2e_laid_out() {
+    local window=$1 file=$2 before after x y w h l r t b
+    before="$(e2e_client_box "$window") $(e2e_frame_extents "$window")"
+    e2e_shot "$file"
+    after="$(e2e_client_box "$window") $(e2e_frame_extents "$window")"
+    [ "$before" = "$after" ] || return 1
+    read -r x y w h l r t b <<<"$after"
+    "$shotcheck" layout "$file" "$x" "$y" "$w" "$h" $((w + l + r)) $((h + t + b)) 2>/dev/null
+}
+
+# Why the window, shot into FILE, is not laid out for its size: the layout check's own words.
+e2e_layout_fault() {
+    local window=$1 file=$2 x y w h l r t b
+    read -r x y w h l r t b <<<"$(e2e_client_box "$window") $(e2e_frame_extents "$window")"
+    echo "client $w x $h at $x,$y, frame $l $r $t $b:" \
+        "$("$shotcheck" layout "$file" "$x" "$y" "$w" "$h" $((w + l + r)) $((h + t + b)) 2>&1)"
 }

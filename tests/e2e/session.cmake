@@ -10,6 +10,5 @@ if(TARGET asteroides)
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/session_e2e.sh $<TARGET_FILE:asteroides>
                      $<TARGET_FILE:shotcheck> $<TARGET_FILE:sessioncheck>
                      ${CMAKE_SOURCE_DIR}/aide.htm ${CMAKE_BINARY_DIR}/artifacts/e2e)
-    set_tests_properties(session_e2e PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
-                         RESOURCE_LOCK x_server_screenshots RUN_SERIAL TRUE)
+    set_tests_properties(session_e2e PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
 endif()

@@ -10,6 +10,9 @@
 //   shotcheck differ A B X Y x y w h         the two pictures differ inside the box
 //   shotcheck trail A B X Y                  A shows trail pixels that B (after "Clear") has not
 //   shotcheck graduations SHOT X Y           the ten grey circles about the centre
+//   shotcheck layout SHOT X Y W H OW OH      laid out for a client of W x H and an outer size of
+//                                            OW x OH: the Sun at the centre, START, the status
+//                                            bar and the logo in their places, inside the client
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -31,16 +34,20 @@ const QRect drawingArea(102, 0, 586 - 102, 567);
 struct Shot {
     QImage image;
     QPoint origin;  // of the client area on the screen
+    QRect clip;     // where set, points outside it are not the window's: no colour
 
     QColor at(int x, int y) const {
         const QPoint p = origin + QPoint(x, y);
-        return image.valid(p) ? image.pixelColor(p) : QColor();
+        if (!image.valid(p) || (clip.isValid() && !clip.contains(x, y))) {
+            return QColor();
+        }
+        return image.pixelColor(p);
     }
 };
 
 Shot load(const char* file, const char* x, const char* y) {
     Shot shot{QImage(QString::fromLocal8Bit(file)).convertToFormat(QImage::Format_RGB32),
-              QPoint(std::atoi(x), std::atoi(y))};
+              QPoint(std::atoi(x), std::atoi(y)), QRect()};
     if (shot.image.isNull()) {
         std::fprintf(stderr, "cannot read %s\n", file);
         std::exit(2);
@@ -61,7 +68,8 @@ int fail(const std::string& why) {
     return 1;
 }
 
-int countIn(const Shot& s, QRect box, bool (*test)(const QColor&)) {
+template <typename Test>
+int countIn(const Shot& s, QRect box, Test test) {
     int n = 0;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         for (int x = box.left(); x <= box.right(); ++x) {
@@ -206,6 +214,52 @@ int graduations(const Shot& s) {
     return 0;
 }
 
+// The designed controls where the resize rules put them for an outer size, each wholly inside
+// the client area and showing what it shows: a window laid out for another size (the 1 x 1 of a
+// frame read too early) has them elsewhere or outside.
+int layout(const Shot& shot, QSize client, QSize outer) {
+    Shot s = shot;
+    s.clip = QRect(QPoint(0, 0), client);
+    const int w = outer.width();
+    const int h = outer.height();
+    // Half the outer size, halves to even (the default rounding mode).
+    const int x0 = static_cast<int>(std::nearbyint(w / 2.0));
+    const int y0 = static_cast<int>(std::nearbyint(h / 2.0));
+    std::string faults;
+    auto expect = [&](bool ok, const std::string& what) {
+        if (!ok) {
+            faults += (faults.empty() ? "" : "; ") + what;
+        }
+    };
+    auto dark = [](const QColor& c) { return c.isValid() && c.lightness() < 80; };
+    auto inside = [&](QRect box) { return s.clip.contains(box); };
+
+    // The Sun's 20 x 20 marker from (cx - 10, cy - 10): its outline on the middle row, yellow
+    // between; one column off if the client size had been taken for the outer size.
+    const QRect sun(x0 - 10, y0 - 10, 20, 20);
+    expect(inside(sun) && is(s.at(sun.left(), y0), 0, 0, 0) && is(s.at(sun.right(), y0), 0, 0, 0) &&
+               is(s.at(x0, y0), 255, 255, 0) &&
+               countIn(s, sun, [](const QColor& c) { return is(c, 255, 255, 0); }) >= 250,
+           "the Sun is not centred on (" + std::to_string(x0) + ", " + std::to_string(y0) + ")");
+    // START in the right-hand panel, which stands 110 from the outer right edge.
+    const QRect start(w - 110 + 15, 1 + 355, 73, 33);
+    expect(inside(start) && countIn(s, start.adjusted(6, 8, -6, -8), dark) >= 30,
+           "START is not at (" + std::to_string(start.x()) + ", 356)");
+    // The status bar 53 above the outer bottom edge, its first panel's text on it.
+    const QRect bar(0, h - 53, w - 10, 25);
+    expect(inside(bar) && countIn(s, QRect(4, h - 49, 112, 17), dark) >= 30,
+           "the status bar is not at y " + std::to_string(h - 53));
+    // The logo, 55 from the right and 100 from the bottom edge: mostly not the window's colour.
+    const QRect logo(w - 55, h - 100, 45, 45);
+    const QColor background = s.at(x0, 5);
+    expect(
+        inside(logo) &&
+            countIn(s, logo, [&](const QColor& c) { return c.isValid() && c != background; }) >=
+                200,
+        "the logo is not at (" + std::to_string(logo.x()) + ", " + std::to_string(logo.y()) + ")");
+    return faults.empty() ? 0 : fail(faults);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,6 +285,11 @@ int main(int argc, char** argv) {
     }
     if (mode == "graduations" && argc == 5) {
         return graduations(load(argv[2], argv[3], argv[4]));
+    }
+    if (mode == "layout" && argc == 9) {
+        return layout(load(argv[2], argv[3], argv[4]),
+                      QSize(std::atoi(argv[5]), std::atoi(argv[6])),
+                      QSize(std::atoi(argv[7]), std::atoi(argv[8])));
     }
     std::fprintf(stderr, "usage: see the head of shotcheck.cpp\n");
     return 2;

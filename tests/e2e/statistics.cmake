@@ -5,6 +5,5 @@ if(TARGET asteroides)
     add_test(NAME statistics_e2e
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/statistics_e2e.sh $<TARGET_FILE:asteroides>
                      ${CMAKE_BINARY_DIR}/artifacts/e2e)
-    set_tests_properties(statistics_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77
-                         RESOURCE_LOCK x_server_screenshots RUN_SERIAL TRUE)
+    set_tests_properties(statistics_e2e PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The window sized by its user at once, within its first second on the screen: maximised from its
+# title bar, or resized, under a window manager and without one. The size stays, the window is
+# laid out for it (the Sun at half the outer size, START, the status bar and the logo in their
+# places) and stays so seconds later.
+#
+#   resize_e2e.sh PROGRAM SHOTCHECK ARTIFACTS_DIR
+#
+# Exits 77 (skipped) when a tool is missing, 1 when a case failed; the screenshots of the failed
+# cases are kept in ARTIFACTS_DIR/resize.
+set -euo pipefail
+
+program=$(realpath "$1")
+shotcheck=$(realpath "$2")
+artifacts=${ASTEROIDES_ARTIFACTS:-$3}/resize
+screen_w=1280
+screen_h=1024
+
+source "$(dirname "$(realpath "$0")")/lib.sh"
+e2e_begin_framed
+
+# How long a window manager may take to frame a new window, and how long the size is watched
+# afterwards: longer than any settling of the frame the program might wait for.
+frame_patience=10
+watch_seconds=4
+
+# One display per case, so that the cases with and without a window manager stay apart.
+# case: name, window manager (yes/no), what the user does, the client or outer size expected.
+cases=(
+    "maximised    yes maximise"
+    "resized      yes resize    900 700"
+    "resized-bare no  resize    900 700"
+)
+
+# The frame box of the window once its window manager has framed it (nothing until then).
+framed_box() {
+    local l r t b
+    read -r l r t b <<<"$(e2e_frame_extents "$1")"
+    [ "$((l + r + t + b))" -gt 0 ] && e2e_frame_box "$1"
+}
+
+# The client "width height" of the window.
+client_size() {
+    local x y w h
+    read -r x y w h <<<"$(e2e_client_box "$1")"
+    echo "$w $h"
+}
+
+failed=0
+for spec in "${cases[@]}"; do
+    read -r name wm action want_w want_h <<<"$spec"
+    e2e_start_x "${screen_w}x${screen_h}" "$artifacts/xvfb-$name.log"
+    x_pid=${e2e_pids[-1]}
+    [ "$wm" = yes ] && e2e_start_wm "$artifacts/openbox-$name.log"
+
+    "$program" >"$artifacts/program-$name.out" 2>"$artifacts/program-$name.err" &
+    pid=$!
+    window=$(e2e_find_window_of "$pid" '^Astéroïdes$' 30)
+    verdict=
+    if [ -z "$window" ]; then
+        verdict="the window did not open"
+    elif [ "$wm" = yes ] && ! e2e_wait_for "$frame_patience" framed_box "$window" >/dev/null; then
+        verdict="the window manager did not frame the window"
+    else
+        case $action in
+        maximise)
+            # A double click on the title bar, as a user maximises a window under openbox.
+            read -r fx fy _ _ <<<"$(framed_box "$window")"
+            xdotool mousemove $((fx + 200)) $((fy + 10)) click --repeat 2 --delay 100 1
+            ;;
+        resize)
+            xdotool windowsize "$window" "$want_w" "$want_h"
+            ;;
+        esac
+        sleep "$watch_seconds"
+        if ! e2e_wait_for 5 e2e_laid_out "$window" "$artifacts/$name.png"; then
+            verdict=$(e2e_layout_fault "$window" "$artifacts/$name.png")
+        else
+            read -r _ _ ow oh <<<"$(e2e_frame_box "$window")"
+            read -r cw ch <<<"$(client_size "$window")"
+            case $action in
+            maximise)
+                [ "$ow $oh" = "$screen_w $screen_h" ] ||
+                    verdict="the outer size is $ow x $oh, not the screen's $screen_w x $screen_h"
+                ;;
+            resize)
+                [ "$cw $ch" = "$want_w $want_h" ] ||
+                    verdict="the window is $cw x $ch, not $want_w x $want_h"
+                ;;
+            esac
+        fi
+    fi
+    if [ -z "$verdict" ] && [ -s "$artifacts/program-$name.err" ]; then
+        verdict="wrote to its error output: $(head -c 300 "$artifacts/program-$name.err")"
+    fi
+    if [ -n "$verdict" ]; then
+        failed=$((failed + 1))
+        echo "$name: FAILED: $verdict"
+    else
+        echo "$name: laid out for $(e2e_frame_box "$window")"
+        rm -f "$artifacts/$name.png"
+    fi
+    # The next case on a display of its own: this one's server, manager and program go.
+    kill "$pid" "$x_pid" ${e2e_wm_pid:+"$e2e_wm_pid"} 2>/dev/null || true
+    wait "$pid" "$x_pid" ${e2e_wm_pid:+"$e2e_wm_pid"} 2>/dev/null || true
+    unset e2e_wm_pid
+done
+[ "$failed" -eq 0 ]
