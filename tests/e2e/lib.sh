@@ -72,11 +72,13 @@ e2e_start_x() {
 
 # openbox, its messages in LOG; returns once it has started. Its name on the root window comes
 # earlier, while it is still setting up: a window mapped then is framed by its start-up pass, later
-# and otherwise than one mapped when it runs. Sets e2e_wm_pid.
+# and otherwise than one mapped when it runs. With a CONFIG file, openbox runs by it instead of its
+# own. Sets e2e_wm_pid.
 e2e_start_wm() {
-    local log=$1 _
+    local log=$1 _ config=()
+    [ -n "${2:-}" ] && config=(--config-file "$2")
     rm -f "$work/wm-started"
-    openbox --startup "touch '$work/wm-started'" >"$log" 2>&1 &
+    openbox "${config[@]}" --startup "touch '$work/wm-started'" >"$log" 2>&1 &
     e2e_wm_pid=$!
     e2e_track $!
     for _ in $(seq 100); do

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The window sized by its user at once, within its first second on the screen: maximised from its
-# title bar, or resized, under a window manager and without one. The size stays, the window is
-# laid out for it (the Sun at half the outer size, START, the status bar and the logo in their
-# places) and stays so seconds later.
+# The window sized at once, within its first second on the screen: maximised from its title bar
+# or resized by its user, under a window manager and without one, or given a size of its own by
+# the window manager's rule for it. The size stays, the window is laid out for it (the Sun at half
+# the outer size, START, the status bar and the logo in their places) and stays so seconds later.
 #
 #   resize_e2e.sh PROGRAM SHOTCHECK ARTIFACTS_DIR
 #
@@ -26,12 +26,25 @@ frame_patience=10
 watch_seconds=4
 
 # One display per case, so that the cases with and without a window manager stay apart.
-# case: name, window manager (yes/no), what the user does, the client or outer size expected.
+# case: name, window manager (yes, no, or by a rule that sizes the window), what the user does,
+# the client size expected (the outer size is the screen's when maximised).
 cases=(
-    "maximised    yes maximise"
-    "resized      yes resize    900 700"
-    "resized-bare no  resize    900 700"
+    "maximised    yes  maximise"
+    "resized      yes  resize    900 700"
+    "resized-bare no   resize    900 700"
+    "sized-by-wm  rule nothing   900 700"
 )
+# openbox with one rule: the program's main window opens with a client of 900 x 700.
+cat >"$work/sizing-rule.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <applications>
+    <application title="Astéroïdes" type="normal">
+      <size><width>900</width><height>700</height></size>
+    </application>
+  </applications>
+</openbox_config>
+EOF
 
 # The frame box of the window once its window manager has framed it (nothing until then).
 framed_box() {
@@ -52,7 +65,10 @@ for spec in "${cases[@]}"; do
     read -r name wm action want_w want_h <<<"$spec"
     e2e_start_x "${screen_w}x${screen_h}" "$artifacts/xvfb-$name.log"
     x_pid=${e2e_pids[-1]}
-    [ "$wm" = yes ] && e2e_start_wm "$artifacts/openbox-$name.log"
+    case $wm in
+    yes) e2e_start_wm "$artifacts/openbox-$name.log" ;;
+    rule) e2e_start_wm "$artifacts/openbox-$name.log" "$work/sizing-rule.xml" ;;
+    esac
 
     "$program" >"$artifacts/program-$name.out" 2>"$artifacts/program-$name.err" &
     pid=$!
@@ -60,7 +76,7 @@ for spec in "${cases[@]}"; do
     verdict=
     if [ -z "$window" ]; then
         verdict="the window did not open"
-    elif [ "$wm" = yes ] && ! e2e_wait_for "$frame_patience" framed_box "$window" >/dev/null; then
+    elif [ "$wm" != no ] && ! e2e_wait_for "$frame_patience" framed_box "$window" >/dev/null; then
         verdict="the window manager did not frame the window"
     else
         case $action in
@@ -84,7 +100,7 @@ for spec in "${cases[@]}"; do
                 [ "$ow $oh" = "$screen_w $screen_h" ] ||
                     verdict="the outer size is $ow x $oh, not the screen's $screen_w x $screen_h"
                 ;;
-            resize)
+            *)
                 [ "$cw $ch" = "$want_w $want_h" ] ||
                     verdict="the window is $cw x $ch, not $want_w x $want_h"
                 ;;
