@@ -46,11 +46,17 @@ cat >"$work/sizing-rule.xml" <<EOF
 </openbox_config>
 EOF
 
-# The frame box of the window once its window manager has framed it (nothing until then).
-framed_box() {
+# Whether the window manager has framed the window.
+framed() {
     local l r t b
     read -r l r t b <<<"$(e2e_frame_extents "$1")"
-    [ "$((l + r + t + b))" -gt 0 ] && e2e_frame_box "$1"
+    [ "$((l + r + t + b))" -gt 0 ]
+}
+
+# Whether the window stands framed at its designed outer size in the centre of the screen, where
+# the program puts it once framed.
+centred() {
+    [ "$(e2e_frame_box "$1")" = "$(((screen_w - 696) / 2)) $(((screen_h - 620) / 2)) 696 620" ]
 }
 
 # The client "width height" of the window.
@@ -76,13 +82,15 @@ for spec in "${cases[@]}"; do
     verdict=
     if [ -z "$window" ]; then
         verdict="the window did not open"
-    elif [ "$wm" != no ] && ! e2e_wait_for "$frame_patience" framed_box "$window" >/dev/null; then
+    elif [ "$wm" != no ] && ! e2e_wait_for "$frame_patience" framed "$window"; then
         verdict="the window manager did not frame the window"
     else
         case $action in
         maximise)
-            # A double click on the title bar, as a user maximises a window under openbox.
-            read -r fx fy _ _ <<<"$(framed_box "$window")"
+            # A double click on the title bar, as a user maximises a window under openbox, once
+            # the window stands where the click is aimed.
+            e2e_wait_for "$frame_patience" centred "$window" || true
+            read -r fx fy _ _ <<<"$(e2e_frame_box "$window")"
             xdotool mousemove $((fx + 200)) $((fy + 10)) click --repeat 2 --delay 100 1
             ;;
         resize)
