@@ -82,22 +82,29 @@ void Form::removeGraphic(GraphicControl* control) {
 // ---------------------------------------------------------------------------------------------
 // Outer size
 
+QSize Form::sizeWithin(QSize outer) const {
+    return outer.shrunkBy(frame_).expandedTo(QSize(1, 1));
+}
+
 void Form::setOuterSize(int width, int height) {
     askedOuter_ = QSize(width, height);
-    askedSize_ = QSize(std::max(width - frame_.left() - frame_.right(), 1),
-                       std::max(height - frame_.top() - frame_.bottom(), 1));
+    askedSize_ = sizeWithin(askedOuter_);
     resize(askedSize_);
 }
 
-void Form::moveToDesktopCentre() {
+QPoint Form::desktopCentreFor(QSize outer) const {
     const QScreen* where = screen();
     if (!where) {
-        return;
+        return pos();
     }
     const QRect desktop = where->virtualGeometry();
-    const QSize outer = outerSize();
-    moveFrame(desktop.left() + std::max((desktop.width() - outer.width()) / 2, 0),
-              desktop.top() + std::max((desktop.height() - outer.height()) / 2, 0));
+    return QPoint(desktop.left() + std::max((desktop.width() - outer.width()) / 2, 0),
+                  desktop.top() + std::max((desktop.height() - outer.height()) / 2, 0));
+}
+
+void Form::moveToDesktopCentre() {
+    const QPoint at = desktopCentreFor(outerSize());
+    moveFrame(at.x(), at.y());
     askedCentre_ = true;
 }
 
@@ -137,17 +144,20 @@ void Form::checkFrame() {
 
 void Form::askAgainForFrame() {
     // A size given by the user or the window manager in the meantime stays.
-    if (askedOuter_.isValid() && size() == askedSize_) {
-        setOuterSize(askedOuter_.width(), askedOuter_.height());
+    QSize client = size();
+    if (askedOuter_.isValid() && client == askedSize_) {
+        client = askedSize_ = sizeWithin(askedOuter_);
     }
-    // The place is asked last: Qt asks for a new size together with the place where it
-    // believes the window stands, and while a window manager frames a window that can be a
-    // passing one (the corner of the screen).
+    QPoint frameAt = geometry().topLeft() - QPoint(frame_.left(), frame_.top());
     if (askedCentre_) {
-        moveToDesktopCentre();
+        frameAt = desktopCentreFor(client.grownBy(frame_));
     } else if (askedFrameAt_) {
-        moveFrame(askedFrameAt_->x(), askedFrameAt_->y());
+        frameAt = *askedFrameAt_;
     }
+    // Size and place in one request: asked apart, Qt asks for the size together with the
+    // place where it believes the window stands, which while a window manager frames a window
+    // can be a passing one (the corner of the screen).
+    setGeometry(QRect(frameAt + QPoint(frame_.left(), frame_.top()), client));
 }
 
 void Form::queueFrameCheck() {

@@ -116,6 +116,11 @@ class Form : public QWidget {
     // The first frame has come: the size and place asked before it, for the window without a
     // frame, are asked again for the frame.
     void askAgainForFrame();
+    // The window's own size for this outer size, with the frame as it stands.
+    QSize sizeWithin(QSize outer) const;
+    // Where the frame's top left corner goes for a window of this outer size centred on the
+    // desktop.
+    QPoint desktopCentreFor(QSize outer) const;
 
     QMargins frame_;   // as last reported, if it could be a frame
     QSize lastOuter_;  // as the last onResize saw it

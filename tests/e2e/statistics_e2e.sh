@@ -16,6 +16,7 @@ program=$(realpath "$1")
 artifacts=${ASTEROIDES_ARTIFACTS:-${2:-$PWD/artifacts}}/statistics
 screen_w=1280
 screen_h=1024
+patience=30 # seconds a window may take to answer, on a loaded machine and in a sanitizer build
 
 source "$(dirname "$(realpath "$0")")/lib.sh"
 
@@ -77,11 +78,7 @@ dialog=$(e2e_find_window "^Enregistrer l'histogramme$")
 sleep 0.3
 xdotool type --delay 5 "$work/saved"
 xdotool key Return
-for _ in $(seq 100); do
-    [ -s "$work/saved.bmp" ] && break
-    sleep 0.05
-done
-[ -s "$work/saved.bmp" ] || fail "no saved.bmp"
+e2e_wait_for "$patience" test -s "$work/saved.bmp" || fail "no saved.bmp"
 sleep 0.2
 cp "$work/saved.bmp" "$artifacts/"
 [ "$(head -c 2 "$work/saved.bmp")" = "BM" ] || fail "saved.bmp is not a Windows bitmap"
@@ -134,13 +131,11 @@ for _ in $(seq 100); do
 done
 
 # Closing the statistics window hides it and centres the main window on the desktop.
+stats_shown() {
+    xdotool search --onlyvisible --name '^Histogramme en fréquence$' >/dev/null 2>&1
+}
 xdotool windowactivate --sync "$stats" key --clearmodifiers alt+F4
-for _ in $(seq 100); do
-    xdotool search --onlyvisible --name '^Histogramme en fréquence$' >/dev/null 2>&1 || break
-    sleep 0.05
-done
-xdotool search --onlyvisible --name '^Histogramme en fréquence$' >/dev/null 2>&1 &&
-    fail "the statistics window is still shown"
+e2e_wait_for "$patience" eval '! stats_shown' || fail "the statistics window is still shown"
 sleep 0.3
 read -r mx my mw mh <<<"$(e2e_frame_box "$main")"
 want_x=$(((screen_w - mw) / 2))
@@ -153,9 +148,6 @@ kill -0 "$program_pid" || fail "the program ended with the statistics window"
 xdotool mousemove --window "$main" 50 201 click 1
 [ -n "$(e2e_find_window '^Histogramme en fréquence$')" ] || fail "the statistics window did not open again"
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
-for _ in $(seq 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$program_pid" 2>/dev/null && fail "the program goes on after its main window was closed"
+e2e_wait_for "$patience" eval '! kill -0 "$program_pid" 2>/dev/null' ||
+    fail "the program goes on after its main window was closed"
 echo "PASS"
