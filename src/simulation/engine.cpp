@@ -100,7 +100,7 @@ static int chunkFor(const EngineLayout& layout, int n) {
     }
     const int threads = std::max(1, layout.threads);
     const int share = (n + 4 * threads - 1) / (4 * threads);
-    return std::clamp((share + 7) / 8 * 8, 8, 512);
+    return std::clamp((share + 7) / 8 * 8, 64, 512);
 }
 
 Engine::Engine(State& s, int n, EngineLayout layout)

@@ -20,7 +20,7 @@ namespace sim {
 struct EngineLayout {
     int threads = 1;  // workers, 1 or more
     // Asteroids a worker takes through a block at a time; 0: 512, whose 7 arrays fit in the
-    // first-level cache, or fewer so that every worker gets at least four chunks.
+    // first-level cache, or fewer (64 at least) so that every worker gets four chunks.
     int chunk = 0;
     int block = 2048;  // most ticks whose Sun and Jupiter are computed ahead
 };
