@@ -109,11 +109,17 @@ void Form::moveToDesktopCentre() {
 }
 
 void Form::moveFrame(int left, int top) {
-    // The window itself is placed, by the frame as it stands, rather than the frame by move():
-    // Qt would place it by the frame the widget took in at its last move or resize.
-    setGeometry(QRect(QPoint(left + frame_.left(), top + frame_.top()), size()));
+    const QPoint at(left, top);
+    // The window itself, by the frame as it stands: move() would place it by the frame the
+    // widget took in at its last move or resize.
+    setGeometry(QRect(at + QPoint(frame_.left(), frame_.top()), size()));
+    if (!framedSinceShown_ && frame_.isNull() && windowHandle()) {
+        // No frame yet: the window manager is asked as well to put the corner of whatever
+        // frame it gives there, so that its own placement, when it frames the window, is this.
+        windowHandle()->setFramePosition(at);
+    }
     askedCentre_ = false;
-    askedFrameAt_ = QPoint(left, top);
+    askedFrameAt_ = at;
 }
 
 void Form::checkOuterSize() {

@@ -24,6 +24,8 @@ e2e_setup() {
     # Qt and the X libraries keep some allocations to the end: not leaks of the program's own.
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
     trap e2e_cleanup EXIT
+    # A tool that fails ends the script (set -e): say which, where.
+    trap 'echo "FAIL: line $LINENO: $BASH_COMMAND exited with $?" >&2' ERR
 }
 
 # The start of a run that checks pictures in a framed window: its tools (or a skip), an empty

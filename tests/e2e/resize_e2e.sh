@@ -85,11 +85,13 @@ for spec in "${cases[@]}"; do
     elif [ "$wm" != no ] && ! e2e_wait_for "$frame_patience" framed "$window"; then
         verdict="the window manager did not frame the window"
     else
+        # The user acts once the program has placed the window for its frame: a size that
+        # reaches the window manager while the program is still taking in the first frame can
+        # cross the program's own request for the designed size.
+        [ "$wm" = yes ] && { e2e_wait_for "$frame_patience" centred "$window" || true; }
         case $action in
         maximise)
-            # A double click on the title bar, as a user maximises a window under openbox, once
-            # the window stands where the click is aimed.
-            e2e_wait_for "$frame_patience" centred "$window" || true
+            # A double click on the title bar, as a user maximises a window under openbox.
             read -r fx fy _ _ <<<"$(e2e_frame_box "$window")"
             xdotool mousemove $((fx + 200)) $((fy + 10)) click --repeat 2 --delay 100 1
             ;;
