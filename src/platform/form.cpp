@@ -9,12 +9,11 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
-#if __has_include(<xcb/xproto.h>)
-#include <xcb/xproto.h>
-#define ASTEROIDES_HAVE_XCB 1
-#else
-#define ASTEROIDES_HAVE_XCB 0
+#ifdef ASTEROIDES_HAVE_XCB
+#include <xcb/xcb.h>
+#include <QGuiApplication>
 #endif
 
 namespace platform {
@@ -35,6 +34,28 @@ QMargins marginsOf(const QWidget& widget) {
 bool couldBeFrame(const QMargins& m) {
     return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
 }
+
+#ifdef ASTEROIDES_HAVE_XCB
+// The atom of the property in which a window manager gives a window's frame extents; none where
+// the program does not run on X11.
+xcb_atom_t frameExtentsAtom() {
+    static const xcb_atom_t atom = [] {
+        const auto* x11 =
+            qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection) {
+            return xcb_atom_t(XCB_ATOM_NONE);
+        }
+        static const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }();
+    return atom;
+}
+#endif
 
 }  // namespace
 
@@ -141,7 +162,10 @@ void Form::checkFrame() {
         frame_ = margins;
         framedSinceShown_ = true;
     }
-    if (shownOnce_ && !framed_ && !frame_.isNull()) {
+    // On X11 the frame counts once the window manager has reported its extents: until then Qt
+    // measures it from the window's parents, which can catch a frame half made while the window
+    // is being reparented.
+    if (shownOnce_ && !framed_ && !frame_.isNull() && (extentsReported_ || !onX11())) {
         framed_ = true;
         askAgainForFrame();
     }
@@ -166,6 +190,14 @@ void Form::askAgainForFrame() {
     setGeometry(QRect(frameAt + QPoint(frame_.left(), frame_.top()), client));
 }
 
+bool Form::onX11() {
+#ifdef ASTEROIDES_HAVE_XCB
+    return frameExtentsAtom() != XCB_ATOM_NONE;
+#else
+    return false;
+#endif
+}
+
 void Form::queueFrameCheck() {
     if (!frameCheckQueued_) {
         frameCheckQueued_ = true;
@@ -174,7 +206,7 @@ void Form::queueFrameCheck() {
 }
 
 bool Form::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-#if ASTEROIDES_HAVE_XCB
+#ifdef ASTEROIDES_HAVE_XCB
     // On X11 a window manager gives the frame's extents in a property of the window
     // (_NET_FRAME_EXTENTS), and frames the window with a reparenting and a configure event
     // that may leave its size and place as they were: Qt takes the new frame in as it handles
@@ -182,6 +214,12 @@ bool Form::nativeEvent(const QByteArray& eventType, void* message, qintptr* resu
     if (eventType == "xcb_generic_event_t") {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const int type = event->response_type & ~0x80;
+        if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+            if (change->atom == frameExtentsAtom() && change->state == XCB_PROPERTY_NEW_VALUE) {
+                extentsReported_ = true;
+            }
+        }
         if (type == XCB_PROPERTY_NOTIFY || type == XCB_CONFIGURE_NOTIFY ||
             type == XCB_REPARENT_NOTIFY) {
             queueFrameCheck();

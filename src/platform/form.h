@@ -116,6 +116,8 @@ class Form : public QWidget {
     // The first frame has come: the size and place asked before it, for the window without a
     // frame, are asked again for the frame.
     void askAgainForFrame();
+    // Whether the window system is X11, where window managers report frames in a property.
+    static bool onX11();
     // The window's own size for this outer size, with the frame as it stands.
     QSize sizeWithin(QSize outer) const;
     // Where the frame's top left corner goes for a window of this outer size centred on the
@@ -128,6 +130,7 @@ class Form : public QWidget {
     bool framed_ = false;            // a frame has been reported since the first show
     bool framedSinceShown_ = false;  // ... since the window was last shown
     bool frameCheckQueued_ = false;
+    bool extentsReported_ = false;  // the window manager has set the frame's extents (X11)
     // The last outer size asked of setOuterSize, and the size it gave the window.
     QSize askedOuter_;
     QSize askedSize_;

@@ -23,3 +23,13 @@ if(PULSE_FOUND)
     target_link_libraries(asteroides_platform PRIVATE PkgConfig::PULSE)
     target_compile_definitions(asteroides_platform PRIVATE ASTEROIDES_HAVE_PULSE)
 endif()
+
+# On X11 the window's frame comes in the window system's own events, read through libxcb (which
+# Qt's X11 support stands on).
+if(PKG_CONFIG_FOUND)
+    pkg_check_modules(XCB IMPORTED_TARGET xcb)
+endif()
+if(XCB_FOUND)
+    target_link_libraries(asteroides_platform PRIVATE PkgConfig::XCB)
+    target_compile_definitions(asteroides_platform PRIVATE ASTEROIDES_HAVE_XCB)
+endif()
