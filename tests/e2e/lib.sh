@@ -137,7 +137,8 @@ e2e_wait_for() {
 
 # A busy machine for this script alone: the script and all it starts (the X server, the window
 # manager, the program, the tools) are held to a couple of processors, which e2e_busy_loops then
-# keeps busy; the other processors stay free for the tests that run beside. Sets e2e_cpus.
+# keeps busy; the other processors stay free for the tests that run beside. E2E_BUSY_CPUS sets
+# how many. Sets e2e_cpus.
 e2e_busy_cpus() {
     local allowed
     allowed=$(taskset -c -p $$ | sed 's/.*: //')

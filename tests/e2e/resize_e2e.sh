@@ -132,4 +132,4 @@ for spec in "${cases[@]}"; do
     wait "$pid" "$x_pid" ${e2e_wm_pid:+"$e2e_wm_pid"} 2>/dev/null || true
     unset e2e_wm_pid
 done
-[ "$failed" -eq 0 ]
+if [ "$failed" -ne 0 ]; then exit 1; fi

@@ -4,10 +4,13 @@
 # up at its designed outer size (696 x 620, frame included), centred, and laid out for the size it
 # really has (the Sun at half the outer size, START, the status bar and the logo in their places,
 # inside the window). The program, the X server, the window manager and busy loops share a few
-# processors, so that they run in turns as on a loaded machine, whatever else runs beside.
+# processors, so that they run in turns as on a loaded machine, whatever else runs beside; at some
+# starts the window manager is held back for up to 4 s, as a loaded machine can hold it.
 #
 #   startup_e2e.sh PROGRAM SHOTCHECK ARTIFACTS_DIR [STARTS]
 #
+# E2E_BUSY_CPUS (default 2) sets how many processors are kept busy, E2E_HOLDS the seconds the
+# window manager is held back at the starts in turn (default "0 4 0 1 0 4 0 2").
 # Exits 77 (skipped) when a tool is missing, 1 when a start failed; the screenshots of the
 # failed starts are kept in ARTIFACTS_DIR/startup.
 set -euo pipefail
@@ -63,4 +66,4 @@ for n in $(seq "$starts"); do
     fi
 done
 echo "$failed of $starts starts failed (load: $e2e_busy_count busy loops on processors $e2e_cpus)"
-[ "$failed" -eq 0 ]
+if [ "$failed" -ne 0 ]; then exit 1; fi
