@@ -2,6 +2,7 @@
 // Selecting an asteroid by a press on its marker, deselecting on the background, the trail it
 // leaves in the rotating frame and "Clear", on the real window.
 #include <QtTest>
+#include <cmath>
 #include <set>
 
 #include "platform/colors.h"
@@ -120,8 +121,22 @@ void SelectionTest::selectingTheFirstAsteroidShows30() {
     QCOMPARE(tones_->tones()[0].durationMs, 100);
 }
 
+// Asteroid i put on a circular orbit of radius r about the barycentre, as START puts them, so
+// that a test can keep two paths apart: the clock's seed could make them cross.
+static void putOnCircle(sim::State& s, int i, double r, double angle) {
+    const double v = std::sqrt((s.msun + s.mjup) / r);
+    s.xsat[i] = std::cos(angle) * r;
+    s.ysat[i] = std::sin(angle) * r;
+    s.vxsat[i] = v * std::sin(angle);
+    s.vysat[i] = -v * std::cos(angle);
+    s.rsat[i] = r;
+}
+
 void SelectionTest::aSecondSelectionMovesTheTrail() {
     startWithMarkersInARow(3);
+    putOnCircle(form_->state, 1, 100, 0.5);
+    putOnCircle(form_->state, 2, 160, 2.5);
+    putOnCircle(form_->state, 3, 220, 4.5);
     QTest::mouseClick(form_->ref2, Qt::LeftButton);
     select(1);
     wintest::ticks(*form_, 30);
