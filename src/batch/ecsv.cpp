@@ -2,20 +2,12 @@
 // The ECSV header.
 #include "batch/ecsv.h"
 
-#include <charconv>
-
+#include "platform/numtext.h"
 #include "simulation/setup.h"
 
 namespace batch {
 
 namespace {
-
-// The shortest text that reads back to the same double.
-std::string number(double v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
 
 std::string fileOrNull(const std::string& path) {
     return path.empty() ? "null" : yamlString(path);
@@ -61,9 +53,9 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run) {
     h += "#   program: asteroides-batch\n";
     h += "#   version: " + yamlString(ASTEROIDES_VERSION) + "\n";
     h += "#   seed: " + std::to_string(run.seed) + "\n";
-    h += "#   dt: " + number(run.dt) + "\n";
-    h += "#   period: " + number(run.periode) + "\n";
-    h += "#   period_ticks: " + number(run.periode / run.dt) + "\n";
+    h += "#   dt: " + platform::formatShortest(run.dt) + "\n";
+    h += "#   period: " + platform::formatShortest(run.periode) + "\n";
+    h += "#   period_ticks: " + platform::formatShortest(run.periode / run.dt) + "\n";
     h += "#   options:\n";
     h += "#     mass: " + std::to_string(o.mass) + "\n";
     h += "#     rmin: " + std::to_string(o.rmin) + "\n";
@@ -75,7 +67,7 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run) {
     h += "#     threads: " + (o.threads > 0 ? std::to_string(o.threads) : std::string("null")) +
          "\n";
     h += "#     format: " + std::string(nameOf(o.format)) + "\n";
-    h += "#     eccentricity: " + number(o.eccentricity) + "\n";
+    h += "#     eccentricity: " + platform::formatShortest(o.eccentricity) + "\n";
     h += "#     asteroids-about: " + std::string(nameOf(o.asteroidsAbout)) + "\n";
     h += "#     measure: " + std::string(nameOf(o.measure)) + "\n";
     h += "#     mean-over: " + std::to_string(run.meanOver) + "\n";
@@ -88,8 +80,10 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run) {
     // Jupiter's, for this run's masses.
     h += "#   resonances:\n";
     for (const sim::Resonance r : sim::mainResonances) {
-        h += "#     '" + std::to_string(r.p) + ":" + std::to_string(r.q) +
-             "': " + number(sim::resonanceRadius(r.p, r.q, run.msun, run.mjup, run.djup)) + "\n";
+        h +=
+            "#     '" + std::to_string(r.p) + ":" + std::to_string(r.q) + "': " +
+            platform::formatShortest(sim::resonanceRadius(r.p, r.q, run.msun, run.mjup, run.djup)) +
+            "\n";
     }
     h += "# schema: astropy-2.0\n";
 

@@ -2,20 +2,12 @@
 // The series of a run's picture.
 #include "batch/figure.h"
 
-#include <charconv>
-
 #include "platform/numtext.h"
 #include "simulation/setup.h"
 
 namespace batch {
 
 namespace {
-
-std::string shortest(double v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
 
 plot::Measure plotted(Measure m) {
     switch (m) {
@@ -34,10 +26,11 @@ plot::Measure plotted(Measure m) {
 std::string figureTitle(const RunInfo& run) {
     const Options& o = *run.options;
     std::string title = "Jupiter's mass " + std::to_string(o.mass) + ", eccentricity " +
-                        shortest(o.eccentricity) + ", seed " + std::to_string(run.seed) + "\n";
+                        platform::formatShortest(o.eccentricity) + ", seed " +
+                        std::to_string(run.seed) + "\n";
     title += std::to_string(o.count) + " asteroids from " + std::to_string(o.rmin) + " to " +
              std::to_string(o.rmax) + " about the " + std::string(nameOf(o.asteroidsAbout)) + "\n";
-    title += std::to_string(o.ticks) + " ticks of " + shortest(run.dt) + " (" +
+    title += std::to_string(o.ticks) + " ticks of " + platform::formatShortest(run.dt) + " (" +
              platform::formatFixed(o.ticks * run.dt / run.periode, 1, ".") + " revolutions)";
     if (o.measure == Measure::meanDistance) {
         title += ", mean over " + std::to_string(run.meanOver) + " ticks (" +

@@ -34,4 +34,10 @@ std::string formatGeneral(double v, std::string_view separator) {
     return withSeparator(std::string_view(buf.data(), res.ptr - buf.data()), separator);
 }
 
+std::string formatShortest(double v) {
+    std::array<char, 32> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    return std::string(buf.data(), res.ptr);
+}
+
 }  // namespace platform

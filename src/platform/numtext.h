@@ -15,4 +15,7 @@ std::string formatFixed(double v, int decimals, std::string_view separator);
 // exponent (meant for values from 1e-4 to 1e15, which is all the program writes this way).
 std::string formatGeneral(double v, std::string_view separator);
 
+// The shortest text, "." as separator, that reads back to exactly the same double.
+std::string formatShortest(double v);
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Number texts: fixed patterns and the general format, with the locale's separator.
 #include <gtest/gtest.h>
+#include <string>
 
 #include "platform/numtext.h"
 
@@ -60,3 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<GeneralCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// What the data files' headers and the pictures' titles write: every value reads back exactly,
+// in the fewest digits.
+TEST(FormatShortest, ReadsBackToTheSameDouble) {
+    struct Case {
+        double value;
+        const char* expected;
+    };
+    for (const Case& c : {Case{0.1, "0.1"}, Case{0, "0"}, Case{200, "200"}, Case{-1.5, "-1.5"},
+                          Case{2.0 / 3.0, "0.6666666666666666"}}) {
+        EXPECT_EQ(platform::formatShortest(c.value), c.expected);
+        EXPECT_EQ(std::stod(platform::formatShortest(c.value)), c.value);
+    }
+}
