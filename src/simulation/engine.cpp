@@ -38,45 +38,17 @@ struct Arrays {
     double *ax, *ay, *vx, *vy, *x, *y, *r;
 };
 
-// Asteroids lo..hi-1 through `len` ticks, one whole tick over the chunk after another,
-// exactly as the tick's sweep does it for all of them.
-template <bool sum>
-[[gnu::always_inline]] inline void sweepChunk(const Pullers* __restrict pullers, int len,
-                                              const StepConstants c, int lo, int hi,
-                                              double* __restrict ax, double* __restrict ay,
-                                              double* __restrict vx, double* __restrict vy,
-                                              double* __restrict x, double* __restrict y,
-                                              double* __restrict r, double* __restrict rsatSum) {
-    for (int t = 0; t < len; ++t) {
-        const Pullers b = pullers[t];
-        for (int i = lo; i < hi; ++i) {
-            const Asteroid a = stepAsteroid(b, c, {ax[i], ay[i], vx[i], vy[i], x[i], y[i], r[i]});
-            ax[i] = a.ax;
-            ay[i] = a.ay;
-            vx[i] = a.vx;
-            vy[i] = a.vy;
-            x[i] = a.x;
-            y[i] = a.y;
-            r[i] = a.r;
-            if constexpr (sum) {
-                rsatSum[i] += a.r;
-            }
-        }
-    }
-}
-
 template <bool sum>
 [[gnu::always_inline]] inline void sweepBlock(const Pullers* pullers, int len,
                                               const StepConstants c, int lo, int hi, Arrays a,
                                               std::uint8_t* __restrict stepped, double* rsatSum) {
-    sweepChunk<sum>(pullers, len - 1, c, lo, hi, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r, rsatSum);
+    sweep<sum>(pullers, len - 1, c, lo, hi, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r, rsatSum);
     // The tick's sweep marks which asteroids its step advanced. Only the block's last tick can
     // be seen from outside, and a loss is final, so one pass before that tick will do.
     for (int i = lo; i < hi; ++i) {
         stepped[i] = a.r[i] < lostDistance;
     }
-    sweepChunk<sum>(pullers + len - 1, 1, c, lo, hi, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r,
-                    rsatSum);
+    sweep<sum>(pullers + len - 1, 1, c, lo, hi, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r, rsatSum);
 }
 
 // The clones are picked at load time; without FMA contraction they give the same bits.

@@ -112,17 +112,7 @@ int stepAll(const Pullers b, const StepConstants c, int n, double* __restrict ax
         stepped[i] = live;
         lost += live ? 0 : 1;
     }
-    for (int i = 1; i <= n; ++i) {
-        const Asteroid a =
-            stepAsteroid(b, c, {axsat[i], aysat[i], vxsat[i], vysat[i], xsat[i], ysat[i], rsat[i]});
-        axsat[i] = a.ax;
-        aysat[i] = a.ay;
-        vxsat[i] = a.vx;
-        vysat[i] = a.vy;
-        xsat[i] = a.x;
-        ysat[i] = a.y;
-        rsat[i] = a.r;
-    }
+    sweep<false>(&b, 1, c, 1, n + 1, axsat, aysat, vxsat, vysat, xsat, ysat, rsat, nullptr);
     return lost;
 }
 

@@ -89,4 +89,33 @@ struct Asteroid {
             keepIf(mask, d, a.r)};
 }
 
+// Asteroids lo..hi-1 through `len` ticks, the bodies standing at pullers[t] in tick t: one
+// whole tick over the range after another, so that the window's tick (one tick, every
+// asteroid) and the batch program's blocks (many ticks, a chunk) give the same bits. With
+// `sum`, each asteroid's new distance is added to rsatSum[i] at every tick.
+template <bool sum>
+[[gnu::always_inline]] inline void sweep(const Pullers* __restrict pullers, int len,
+                                         const StepConstants c, int lo, int hi,
+                                         double* __restrict ax, double* __restrict ay,
+                                         double* __restrict vx, double* __restrict vy,
+                                         double* __restrict x, double* __restrict y,
+                                         double* __restrict r, double* __restrict rsatSum) {
+    for (int t = 0; t < len; ++t) {
+        const Pullers b = pullers[t];
+        for (int i = lo; i < hi; ++i) {
+            const Asteroid a = stepAsteroid(b, c, {ax[i], ay[i], vx[i], vy[i], x[i], y[i], r[i]});
+            ax[i] = a.ax;
+            ay[i] = a.ay;
+            vx[i] = a.vx;
+            vy[i] = a.vy;
+            x[i] = a.x;
+            y[i] = a.y;
+            r[i] = a.r;
+            if constexpr (sum) {
+                rsatSum[i] += a.r;
+            }
+        }
+    }
+}
+
 }  // namespace sim
