@@ -23,17 +23,8 @@ const std::string header =
     "b20,b21,b22,b23,b24,b25,b26,b27,b28,b29";
 
 // Every test gets an empty directory for the files it asks for, and another for the captures.
-class Batch : public ::testing::Test {
+class Batch : public ScratchFolders {
   protected:
-    void SetUp() override {
-        root = makeTestRoot();
-        ASSERT_FALSE(root.empty());
-        work = root / "work";
-        scratch = root / "scratch";
-        fs::create_directory(scratch);
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     // "{dir}" in an argument stands for `dir`, the work directory unless told.
     std::vector<std::string> expand(std::vector<std::string> args, const fs::path& dir) const {
         for (auto& a : args) {
@@ -56,8 +47,6 @@ class Batch : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    fs::path root, work, scratch;
 };
 
 // The rows after the csv header, split into fields.

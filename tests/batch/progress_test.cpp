@@ -16,15 +16,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-class LongRun : public ::testing::Test {
+class LongRun : public ScratchFolders {
   protected:
-    void SetUp() override {
-        root = makeTestRoot();
-        ASSERT_FALSE(root.empty());
-        work = root / "work";
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     std::vector<std::string> workFiles() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(work)) {
@@ -32,8 +25,6 @@ class LongRun : public ::testing::Test {
         }
         return names;
     }
-
-    fs::path root, work;
 };
 
 // What the child writes on a terminal, until `enough` says so, the child closes it, or the

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 extern char** environ;
 
 namespace batchtest {
@@ -29,6 +31,22 @@ inline fs::path makeTestRoot() {
     fs::create_directory(fs::path(pattern) / "work");
     return pattern;
 }
+
+// A test with a folder of its own, removed after it: `work` (empty) for the files the program
+// is asked to write, `scratch` for the test's captures and fixtures.
+class ScratchFolders : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = makeTestRoot();
+        ASSERT_FALSE(root.empty());
+        work = root / "work";
+        scratch = root / "scratch";
+        fs::create_directory(scratch);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    fs::path root, work, scratch;
+};
 
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

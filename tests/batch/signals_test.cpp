@@ -18,17 +18,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-class Stopped : public ::testing::Test {
+class Stopped : public ScratchFolders {
   protected:
     void SetUp() override {
-        root = makeTestRoot();
-        ASSERT_FALSE(root.empty());
-        work = root / "work";
+        ScratchFolders::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         // QUIT, ABRT, XCPU and XFSZ dump a core by default: not in the test's folders.
         const rlimit none{0, 0};
         ASSERT_EQ(setrlimit(RLIMIT_CORE, &none), 0);
     }
-    void TearDown() override { fs::remove_all(root); }
 
     std::vector<std::string> workFiles() const {
         std::vector<std::string> names;
@@ -52,8 +52,6 @@ class Stopped : public ::testing::Test {
         }
         return !workFiles().empty();
     }
-
-    fs::path root, work;
 };
 
 // The exit status, or -1 if the child is still running after `limit` (it is then killed).

@@ -32,14 +32,10 @@ bool isRoot() {
     return ::geteuid() == 0;
 }
 
-class StateFile : public ::testing::Test {
+class StateFile : public ScratchFolders {
   protected:
     void SetUp() override {
-        root = makeTestRoot();
-        ASSERT_FALSE(root.empty());
-        work = root / "work";
-        scratch = root / "scratch";
-        fs::create_directory(scratch);
+        ScratchFolders::SetUp();
         mask = ::umask(022);
     }
     void TearDown() override {
@@ -50,7 +46,7 @@ class StateFile : public ::testing::Test {
                 fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
             }
         }
-        fs::remove_all(root);
+        ScratchFolders::TearDown();
     }
 
     // A short run of three asteroids, started in the work directory.
@@ -77,7 +73,6 @@ class StateFile : public ::testing::Test {
         return st;
     }
 
-    fs::path root, work, scratch;
     mode_t mask = 022;
 };
 
