@@ -20,6 +20,7 @@
 #include "batch/options.h"
 #include "batch/output.h"
 #include "batch/progress.h"
+#include "files/durable.h"
 #include "plot/plot.h"
 #include "simulation/engine.h"
 #include "simulation/random.h"
@@ -37,12 +38,12 @@ void complain(const std::string& line) {
 // Makes the temporary for one state file, so that a name that cannot be written is refused
 // before anything reaches standard output.
 bool prepare(const char* option, const std::string& path,
-             std::unique_ptr<batch::PendingFile>& file) {
+             std::unique_ptr<files::PendingFile>& file) {
     if (path.empty()) {
         return true;
     }
     std::string reason;
-    file = batch::PendingFile::create(path, reason);
+    file = files::PendingFile::create(path, reason);
     if (!file) {
         complain(std::string("asteroides-batch: ") + option +
                  " accepts the name of a file that can be written, not " + batch::quoted(path) +
@@ -62,7 +63,7 @@ int outputFailed(batch::Progress& progress) {
 }
 
 // A state file whose name ends in .ecsv gets the header that describes it and its run.
-bool finishState(batch::PendingFile& file, const std::string& path, const sim::State& s, int n,
+bool finishState(files::PendingFile& file, const std::string& path, const sim::State& s, int n,
                  const batch::RunInfo& run, const char* option) {
     batch::writeState(file.stream(), s, n, path.ends_with(".ecsv") ? &run : nullptr);
     std::string reason;
@@ -93,8 +94,8 @@ bool plotPlace(const batch::Options& o) {
         reason = "it is a directory";
     } else if (!fs::is_directory(folder, error) || ::access(folder.c_str(), W_OK) != 0) {
         reason = "its folder cannot be written";
-    } else if ((!o.statePath.empty() && batch::sameFile(o.plotPath, o.statePath)) ||
-               (!o.initialStatePath.empty() && batch::sameFile(o.plotPath, o.initialStatePath))) {
+    } else if ((!o.statePath.empty() && files::sameFile(o.plotPath, o.statePath)) ||
+               (!o.initialStatePath.empty() && files::sameFile(o.plotPath, o.initialStatePath))) {
         reason = "it is a state file";
     }
     if (reason != nullptr) {
@@ -106,9 +107,9 @@ bool plotPlace(const batch::Options& o) {
 }
 
 int run(const batch::Options& o) {
-    std::unique_ptr<batch::PendingFile> initialFile, finalFile;
+    std::unique_ptr<files::PendingFile> initialFile, finalFile;
     if (!o.statePath.empty() && !o.initialStatePath.empty() &&
-        batch::sameFile(o.statePath, o.initialStatePath)) {
+        files::sameFile(o.statePath, o.initialStatePath)) {
         complain("asteroides-batch: --initial-state and --state accept two different files, not " +
                  batch::quoted(o.statePath) + " for both");
         return badInput;
