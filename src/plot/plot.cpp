@@ -62,7 +62,7 @@ struct Box {
 };
 constexpr Box heatBox{0.11, 0.80, 0.51, 0.845};
 constexpr Box barBox{0.875, 0.9, 0.51, 0.845};  // the heat map's colour bar
-constexpr Box histBox{0.11, 0.80, 0.07, 0.36};
+constexpr Box histBox{0.11, 0.80, 0.1, 0.37};
 
 const char* driverFor(PlotFormat f) {
     switch (f) {
@@ -259,14 +259,42 @@ bool inRange(double r, double low, double high) {
     return r >= low && r <= high;
 }
 
+// A bin counts the values that round to its edge .. edge + width - 1, which lie from half a
+// unit below its edge to half a unit below the next: it is drawn there, so that a value stands
+// over its own place on the axis.
+double drawnLow(const PlotSeries& s) {
+    return s.binLow - 0.5;
+}
+double drawnHigh(const PlotSeries& s) {
+    return s.binLow - 0.5 + s.binWidth * s.binCount;
+}
+
+// What a bin holds, under the histogram's axis: "bars of 5 units: the values that round to
+// 60-64, 65-69, ...".
+std::string binCaption(const PlotSeries& s) {
+    const long w = std::lround(s.binWidth);
+    const long first = std::lround(s.binLow);
+    auto bin = [w](long edge) {
+        return w == 1 ? std::to_string(edge)
+                      : std::to_string(edge) + "-" + std::to_string(edge + w - 1);
+    };
+    std::string text = "bars of " + std::to_string(w) + (w == 1 ? " unit" : " units") +
+                       ": the values that round to " + bin(first);
+    if (s.binCount > 1)
+        text += ", " + bin(first + w);
+    if (s.binCount > 2)
+        text += ", ...";
+    return text;
+}
+
 // A count's place on the colour map, to one of its shades.
 double colourLevel(double count, double maxCount) {
     return std::nearbyint(count / maxCount * (colourShades - 1)) / (colourShades - 1);
 }
 
 void drawHeatMap(const PlotSeries& s, const std::vector<Column>& columns, double maxCount) {
-    const double low = s.binLow;
-    const double high = s.binLow + s.binWidth * s.binCount;
+    const double low = drawnLow(s);
+    const double high = drawnHigh(s);
     setPanel(heatBox, columns.front().t0, columns.back().t1, low, high);
     // Neighbouring cells of one colour are drawn as one rectangle: a slowly changing run then
     // makes a small vector file.
@@ -335,8 +363,8 @@ void drawColourBar(double maxCount) {
 
 void drawLastHistogram(const PlotSeries& s) {
     const std::vector<long>& last = s.counts.back();
-    const double low = s.binLow;
-    const double high = s.binLow + s.binWidth * s.binCount;
+    const double low = drawnLow(s);
+    const double high = drawnHigh(s);
     const long top = std::max(1L, *std::max_element(last.begin(), last.end()));
     const double ymax = top * 1.12;  // room above the highest bar
     setPanel(histBox, low, high, 0, ymax);
@@ -385,9 +413,8 @@ void drawLastHistogram(const PlotSeries& s) {
     plcol0(black);
     plbox("bcnst", 0, 0, "bcnstv", 0, 0);
     plmtex("b", 3.0, 0.5, 0.5, plText(measureLabel(s.measure)).c_str());
-    char ylabel[96];
-    std::snprintf(ylabel, sizeof ylabel, "asteroids per bin (%g units wide)", s.binWidth);
-    plmtex("l", 5.0, 0.5, 0.5, ylabel);
+    plmtex("b", 4.5, 0.5, 0.5, plText(binCaption(s)).c_str());
+    plmtex("l", 5.0, 0.5, 0.5, "asteroids per bin");
     char caption[96];
     std::snprintf(caption, sizeof caption, "last snapshot, after %.2f revolutions",
                   s.revolutions.back());

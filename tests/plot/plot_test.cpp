@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -257,6 +258,75 @@ TEST_F(Plot, PngShowsTheMarksAtTheirRadiiInBothPanels) {
     EXPECT_LT(slopeY, 0);
 }
 
+// A bin holds the values that round into it, half a unit either side of its whole numbers: one
+// asteroid at 100 in 1-unit bins is drawn centred on 100, in both panels, where a mark at 100
+// crosses it.
+TEST_F(Plot, BinsStandWhereTheirValuesLie) {
+    plot::PlotSeries s;
+    s.binLow = 95;
+    s.binWidth = 1;
+    s.binCount = 10;
+    s.revolutions = {0.0, 1.0};
+    std::vector<long> row(10, 0);
+    row[5] = 1;  // the value 100
+    s.counts = {row, row};
+    s.resonances = {{"at 100", 100.0}};
+    std::string error;
+    const Rgb png = readPng(written("one.png", s), error);
+    ASSERT_TRUE(error.empty()) << error;
+
+    auto near = [&](int x, int y, std::array<int, 3> rgb) {
+        const unsigned char* p = &png.pixels[3 * (static_cast<std::size_t>(y) * png.width + x)];
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(p[c] - rgb[c]) > 12)
+                return false;
+        return true;
+    };
+    // The bar (the histogram's fill) and the cell at the top of the heat map's colours.
+    const std::array<int, 3> barFill{110, 150, 200};
+    const std::array<int, 3> hottest{253, 231, 37};
+    std::vector<int> barInColumn(png.width), markInColumn(png.width);
+    std::vector<int> hotInRow(png.height), markInRow(png.height);
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x) {
+            const bool lower = y > png.height / 2;
+            if (lower && near(x, y, barFill))
+                ++barInColumn[x];
+            if (lower && png.mark(x, y))
+                ++markInColumn[x];
+            if (!lower && near(x, y, hottest))
+                ++hotInRow[y];
+            if (!lower && png.mark(x, y))
+                ++markInRow[y];
+        }
+    auto middleOfSpan = [](const std::vector<int>& counts, int least) {
+        int first = -1, last = -1;
+        for (int i = 0; i < static_cast<int>(counts.size()); ++i)
+            if (counts[i] > least) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        return (first + last) / 2.0;
+    };
+    const std::vector<double> markX = runsAbove(markInColumn, png.height / 10);
+    const std::vector<double> markY = runsAbove(markInRow, png.width / 5);
+    ASSERT_EQ(markX.size(), 1u);
+    ASSERT_EQ(markY.size(), 1u);
+    // A bin is about 70 pixels wide and 34 high here; half a unit off would be 35 and 17.
+    EXPECT_NEAR(middleOfSpan(barInColumn, png.height / 20), markX[0], 3.0);
+    EXPECT_NEAR(middleOfSpan(hotInRow, png.width / 5), markY[0], 3.0);
+
+    // The caption says what a bar holds.
+    std::map<std::string, int> shown;
+    for (const std::string& t : svgTexts(slurp(written("one.svg", s)))) ++shown[t];
+    EXPECT_EQ(shown["bars of 1 unit: the values that round to 95, 96, ..."], 1);
+    const std::string belts = slurp(written("belt.svg"));
+    shown.clear();
+    for (const std::string& t : svgTexts(belts)) ++shown[t];
+    EXPECT_EQ(shown["bars of 5 units: the values that round to 60-64, 65-69, ..."], 1);
+}
+
 TEST_F(Plot, NoMarksNoMarkColour) {
     plot::PlotSeries s = belt();
     s.resonances.clear();
@@ -420,7 +490,8 @@ TEST_F(Plot, TheProgramMarksTheRunsOwnResonances) {
     for (std::size_t i = 0; i < xs.size(); ++i) {
         const auto [p, q] = resonances[i];
         const double radius = 200 * std::cbrt(std::pow(double(q) / p, 2) * 10000 / 10500);
-        const double expected = left + (radius - 60) / 100 * (right - left);
+        // The bins 60 to 159 hold the values from 59.5 to 159.5.
+        const double expected = left + (radius - 59.5) / 100 * (right - left);
         // Two pixels: a line's antialiased width; a radius off by 0.3 units is 2 pixels here.
         EXPECT_NEAR(xs[i], expected, 2.0) << p << ":" << q << " at " << radius;
     }
