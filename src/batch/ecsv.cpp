@@ -38,7 +38,8 @@ std::string yamlString(std::string_view text) {
     return out + "\"";
 }
 
-std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run) {
+std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
+                       const Moment* state) {
     const Options& o = *run.options;
     std::string h = "# %ECSV 1.0\n# ---\n# delimiter: ','\n# datatype:\n";
     for (const Column& c : columns) {
@@ -56,6 +57,10 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run) {
     h += "#   dt: " + platform::formatShortest(run.dt) + "\n";
     h += "#   period: " + platform::formatShortest(run.periode) + "\n";
     h += "#   period_ticks: " + platform::formatShortest(run.periode / run.dt) + "\n";
+    if (state != nullptr) {
+        h += "#   tick: " + std::to_string(state->tick) + "\n";
+        h += "#   revolutions: " + platform::formatShortest(state->revolutions) + "\n";
+    }
     h += "#   options:\n";
     h += "#     mass: " + std::to_string(o.mass) + "\n";
     h += "#     rmin: " + std::to_string(o.rmin) + "\n";

@@ -37,7 +37,16 @@ RunInfo runInfoOf(const Options& o, std::uint32_t seed, const sim::State& s);
 // A YAML scalar in double quotes, fit for any text.
 std::string yamlString(std::string_view text);
 
-// The header lines up to and including the csv line of column names.
-std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run);
+// The moment of the run that a state file holds.
+struct Moment {
+    std::int64_t tick;   // ticks run since the set-up
+    double revolutions;  // Jupiter's revolutions since the set-up, tick dt / period
+};
+
+// The header lines up to and including the csv line of column names. A state file's header
+// also gives the moment it holds (meta keys `tick` and `revolutions`), so that an initial and
+// a final state of one run tell themselves apart.
+std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
+                       const Moment* state = nullptr);
 
 }  // namespace batch

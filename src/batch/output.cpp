@@ -130,7 +130,8 @@ void writeState(std::FILE* out, const sim::State& s, int n, const RunInfo* ecsv)
              "the asteroid's orbit radius at the set-up, then its distance from the Sun at its "
              "last step; 0 for the two bodies"},
         };
-        std::fputs(ecsvHeader(columns, *ecsv).c_str(), out);
+        const Moment held{s.nbtick, sim::revolutions(s)};
+        std::fputs(ecsvHeader(columns, *ecsv, &held).c_str(), out);
     } else {
         std::fputs("body,i,x,y,vx,vy,r\n", out);
     }

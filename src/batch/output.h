@@ -51,7 +51,9 @@ bool writeSnapshot(std::FILE* out, const Rows& rows, const Snapshot& snap);
 
 // The whole state as csv: body,i,x,y,vx,vy,r for the Sun, Jupiter and asteroids 1..n, every
 // number with 17 significant digits so that it reads back to the same double. With `ecsv`,
-// after the ecsv header that describes the columns and the run.
+// after the ecsv header that describes the columns and the run and gives the tick that the
+// state is at (meta `tick`, with `revolutions`). Plain csv keeps its one line of names, which
+// every csv reader takes as is, and so does not say its tick.
 void writeState(std::FILE* out, const sim::State& s, int n, const RunInfo* ecsv = nullptr);
 
 }  // namespace batch

@@ -81,6 +81,9 @@ def main():
         check(state.colnames == ["body", "i", "x", "y", "vx", "vy", "r"], "state columns")
         check(str(state["x"].unit) == "pix", f"unit of x: {state['x'].unit}")
         check(list(state["body"][:3]) == ["sun", "jupiter", "asteroid"], "bodies")
+        check(state.meta["tick"] == 600, f"state at tick {state.meta.get('tick')}")
+        check(abs(state.meta["revolutions"] - 600 / meta["period_ticks"]) < 1e-12,
+              f"state at {state.meta.get('revolutions')} revolutions")
         for name in ["x", "y", "vx", "vy", "r"]:
             check(list(state[name]) == list(plain_state[name]), f"state values of {name}")
         check(Path(f"{work}/s.ecsv").read_text().startswith("# %ECSV 1.0\n"), "signature")

@@ -166,6 +166,28 @@ TEST_F(BatchEcsv, HeaderDescribesTheColumnsAndTheRunAndTheRowsAreTheCsv) {
     EXPECT_EQ(value(state, "  seed"), "8");
 }
 
+TEST_F(BatchEcsv, EachStateFileGivesTheTickItHolds) {
+    const fs::path initial = root / "work" / "a.ecsv";
+    const Result r = run({"--seed", "3", "--count", "5", "--ticks", "100", "--format", "ecsv",
+                          "--initial-state", initial.string()},
+                         "b.ecsv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Ecsv rows = readEcsv(r.out);
+    EXPECT_EQ(value(rows, "  tick"), "") << "the rows carry their own ticks";
+    const double period = number(value(rows, "  period_ticks"));
+    const struct {
+        fs::path file;
+        const char* tick;
+        double revolutions;
+    } cases[] = {{initial, "0", 0}, {root / "work" / "b.ecsv", "100", 100 / period}};
+    for (const auto& c : cases) {
+        const Ecsv e = readEcsv(readFile(c.file));
+        EXPECT_EQ(value(e, "  tick"), c.tick) << c.file;
+        // As the two numbers give it, to the last bits of the period's division.
+        EXPECT_NEAR(number(value(e, "  revolutions")), c.revolutions, 1e-12) << c.file;
+    }
+}
+
 TEST_F(BatchEcsv, FileNamesAreQuotedForYaml) {
     const std::string name = "odd \"name\" \\ here.ecsv";
     const Result r = run({"--seed", "1", "--count", "2", "--ticks", "0", "--format", "ecsv"}, name);
