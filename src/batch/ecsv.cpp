@@ -61,6 +61,8 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
         h += "#   tick: " + std::to_string(state->tick) + "\n";
         h += "#   revolutions: " + platform::formatShortest(state->revolutions) + "\n";
     }
+    // Every option that shapes the results; --threads does not, and is left out so that a
+    // file is the same whatever the threads.
     h += "#   options:\n";
     h += "#     mass: " + std::to_string(o.mass) + "\n";
     h += "#     rmin: " + std::to_string(o.rmin) + "\n";
@@ -69,8 +71,6 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
     h += "#     ticks: " + std::to_string(o.ticks) + "\n";
     h += "#     every: " + (o.every > 0 ? std::to_string(o.every) : std::string("null")) + "\n";
     h += "#     seed: " + std::to_string(run.seed) + "\n";
-    h += "#     threads: " + (o.threads > 0 ? std::to_string(o.threads) : std::string("null")) +
-         "\n";
     h += "#     format: " + std::string(nameOf(o.format)) + "\n";
     h += "#     eccentricity: " + platform::formatShortest(o.eccentricity) + "\n";
     h += "#     asteroids-about: " + std::string(nameOf(o.asteroidsAbout)) + "\n";

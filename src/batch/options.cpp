@@ -147,7 +147,7 @@ const std::vector<Option>& options() {
              if (!v || !(*v >= 0 && *v <= 0.5)) {
                  return false;
              }
-             o.eccentricity = *v;
+             o.eccentricity = *v + 0.0;  // -0 is 0, and is written so in headers and titles
              return true;
          }},
         oneOf("--asteroids-about", centres,

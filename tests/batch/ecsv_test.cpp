@@ -141,7 +141,6 @@ TEST_F(BatchEcsv, HeaderDescribesTheColumnsAndTheRunAndTheRowsAreTheCsv) {
         {"range", "'60:160'"},
         {"initial-state", "null"},
         {"plot", "null"},
-        {"threads", "null"},
     };
     for (const auto& [key, expected] : options) {
         EXPECT_EQ(value(e, std::string("    ") + key), expected) << key;
@@ -185,6 +184,31 @@ TEST_F(BatchEcsv, EachStateFileGivesTheTickItHolds) {
         EXPECT_EQ(value(e, "  tick"), c.tick) << c.file;
         // As the two numbers give it, to the last bits of the period's division.
         EXPECT_NEAR(number(value(e, "  revolutions")), c.revolutions, 1e-12) << c.file;
+    }
+}
+
+// The files say what makes the results, not how they were computed.
+TEST_F(BatchEcsv, FilesAreTheSameWhateverTheThreadsAndTheSignOfZero) {
+    const int online = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    std::string out, state;
+    for (const auto& [threads, eccentricity] :
+         {std::pair{"1", "0"}, std::pair{online > 1 ? "2" : "1", "-0"}}) {
+        SCOPED_TRACE(std::string("--threads ") + threads + " --eccentricity " + eccentricity);
+        const Result r =
+            run({"--seed", "4", "--count", "300", "--ticks", "50", "--every", "25", "--format",
+                 "ecsv", "--threads", threads, "--eccentricity", eccentricity},
+                "s.ecsv");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Ecsv e = readEcsv(r.out);
+        EXPECT_EQ(value(e, "    eccentricity"), "0");
+        EXPECT_EQ(value(e, "    threads"), "");
+        if (out.empty()) {
+            out = r.out;
+            state = readFile(root / "work" / "s.ecsv");
+        } else {
+            EXPECT_TRUE(r.out == out) << "the rows' header differs";
+            EXPECT_TRUE(readFile(root / "work" / "s.ecsv") == state) << "the state differs";
+        }
     }
 }
 
