@@ -45,13 +45,21 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/asteroides/asteroides)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What no shared-library link shows, named here; the computed dependencies are added to it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS)
 if(TARGET asteroides_plot)
     # The batch program's pictures go through PLplot's cairo driver (PNG, PDF), a plug-in that
-    # PLplot loads at run time: no shared-library link shows it, so it is named here and the
-    # computed dependencies are added to it.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS plplot-driver-cairo)
+    # PLplot loads at run time.
+    list(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS plplot-driver-cairo)
 endif()
-# Without Qt's French translation the save dialog and Qt's buttons speak English.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+if(TARGET asteroides)
+    # The window's texts fit their designed places only in a narrow sans: Liberation Sans
+    # Narrow, which fonts-liberation has and fonts-liberation2 does not.
+    list(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+endif()
+list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# Without Qt's French translation the save dialog and Qt's buttons speak English; without
+# xdg-open "?" and the logo cannot hand their page to the desktop.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

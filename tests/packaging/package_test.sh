@@ -4,7 +4,11 @@
 # lintian's verdict, and both programs run from the unpacked files: the batch program, and the
 # window under Xvfb started as the desktop entry starts it (its Exec, in its Path).
 #
-#   package_test.sh BUILD_DIR VERSION APP_ID
+#   package_test.sh BUILD_DIR VERSION APP_ID LABELS_TEST
+#
+# LABELS_TEST is the test of the window's texts in their places: it is run with only the fonts
+# of the package's dependencies, as on a clean system, and once without fonts-liberation, where
+# the texts must be seen cut (else it would prove nothing, or the dependency is no longer due).
 #
 # Exits 77 (skipped) when a packaging tool or Xvfb is missing, 1 on a failed check.
 set -euo pipefail
@@ -12,9 +16,11 @@ set -euo pipefail
 build=$1
 version=$2
 app_id=$3
+labels_test=$4
 
-source "$(dirname "$(realpath "$0")")/../e2e/lib.sh"
-e2e_require cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli Xvfb xdotool \
+here=$(dirname "$(realpath "$0")")
+source "$here/../e2e/lib.sh"
+e2e_require python3 cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli Xvfb xdotool \
     xprop
 e2e_setup
 
@@ -42,9 +48,10 @@ expect_field Package asteroides
 expect_field Version "${version//./\\.}-1"
 expect_field Section "science|education"
 expect_field Architecture amd64
-expect_field Recommends qt6-translations-l10n
+expect_field Recommends "qt6-translations-l10n, xdg-utils"
 # shlibdeps: the C library and Qt's Widgets, with the versions the build was linked against.
 expect_field Depends ".*libc6 \(>= [0-9.]+\).*libqt6widgets6 \(>= [0-9.]+\).*"
+expect_field Depends "(.*, )?fonts-liberation(, .*)?"
 expect_field Maintainer ".+ <[^@ ]+@[^@ ]+>"
 description=$(field Description)
 [ "$(wc -l <<<"$description")" -ge 5 ] || fail "the description has no real extended part"
@@ -87,6 +94,26 @@ fi
 if grep '^W: ' "$work/lintian.log" | grep -vwE "$allowed_warnings"; then
     fail "lintian reports warnings not accounted for"
 fi
+
+# The window's texts with the fonts of a clean system that has the package's dependencies only
+# (a fontconfig that knows only their font folders), and without fonts-liberation.
+labels_with() {  # NAME PACKAGE_LEFT_OUT...
+    local name=$1
+    shift
+    python3 "$here/depends_fonts.py" "$deb" "$work/fonts-$name" "$@" >"$work/fonts-$name.list"
+    echo "fonts $name: $(tr '\n' ' ' <"$work/fonts-$name.list")"
+    FONTCONFIG_FILE=$work/fonts-$name/fonts.conf HOME=$work/fonts-$name QT_QPA_PLATFORM=offscreen \
+        "$labels_test" >"$work/labels-$name.log" 2>&1
+}
+labels_with depends || { cat "$work/labels-depends.log"; fail "the window's texts are cut with \
+only the fonts of the package's dependencies"; }
+if labels_with without-liberation fonts-liberation; then
+    fail "the window's texts fit without fonts-liberation: the check sees nothing, or the \
+dependency is no longer needed"
+fi
+grep -q "FAIL!.*Label1" "$work/labels-without-liberation.log" ||
+    { cat "$work/labels-without-liberation.log"; fail "without fonts-liberation the labels \
+failed for another reason than « Zones des orbites » cut"; }
 
 # The unpacked programs.
 root=$work/root
