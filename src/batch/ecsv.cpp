@@ -2,7 +2,7 @@
 // The ECSV header.
 #include "batch/ecsv.h"
 
-#include "platform/numtext.h"
+#include "numbers/numtext.h"
 #include "simulation/setup.h"
 
 namespace batch {
@@ -54,12 +54,12 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
     h += "#   program: asteroides-batch\n";
     h += "#   version: " + yamlString(ASTEROIDES_VERSION) + "\n";
     h += "#   seed: " + std::to_string(run.seed) + "\n";
-    h += "#   dt: " + platform::formatShortest(run.dt) + "\n";
-    h += "#   period: " + platform::formatShortest(run.periode) + "\n";
-    h += "#   period_ticks: " + platform::formatShortest(run.periode / run.dt) + "\n";
+    h += "#   dt: " + numbers::formatShortest(run.dt) + "\n";
+    h += "#   period: " + numbers::formatShortest(run.periode) + "\n";
+    h += "#   period_ticks: " + numbers::formatShortest(run.periode / run.dt) + "\n";
     if (state != nullptr) {
         h += "#   tick: " + std::to_string(state->tick) + "\n";
-        h += "#   revolutions: " + platform::formatShortest(state->revolutions) + "\n";
+        h += "#   revolutions: " + numbers::formatShortest(state->revolutions) + "\n";
     }
     // Every option that shapes the results; --threads does not, and is left out so that a
     // file is the same whatever the threads.
@@ -72,7 +72,7 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
     h += "#     every: " + (o.every > 0 ? std::to_string(o.every) : std::string("null")) + "\n";
     h += "#     seed: " + std::to_string(run.seed) + "\n";
     h += "#     format: " + std::string(nameOf(o.format)) + "\n";
-    h += "#     eccentricity: " + platform::formatShortest(o.eccentricity) + "\n";
+    h += "#     eccentricity: " + numbers::formatShortest(o.eccentricity) + "\n";
     h += "#     asteroids-about: " + std::string(nameOf(o.asteroidsAbout)) + "\n";
     h += "#     measure: " + std::string(nameOf(o.measure)) + "\n";
     h += "#     mean-over: " + std::to_string(run.meanOver) + "\n";
@@ -85,10 +85,9 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
     // Jupiter's, for this run's masses.
     h += "#   resonances:\n";
     for (const sim::Resonance r : sim::mainResonances) {
-        h +=
-            "#     '" + std::to_string(r.p) + ":" + std::to_string(r.q) + "': " +
-            platform::formatShortest(sim::resonanceRadius(r.p, r.q, run.msun, run.mjup, run.djup)) +
-            "\n";
+        h += "#     '" + std::to_string(r.p) + ":" + std::to_string(r.q) + "': " +
+             numbers::formatShortest(sim::resonanceRadius(r.p, r.q, run.msun, run.mjup, run.djup)) +
+             "\n";
     }
     h += "# schema: astropy-2.0\n";
 

@@ -2,7 +2,7 @@
 // The series of a run's picture.
 #include "batch/figure.h"
 
-#include "platform/numtext.h"
+#include "numbers/numtext.h"
 #include "simulation/setup.h"
 
 namespace batch {
@@ -26,15 +26,15 @@ plot::Measure plotted(Measure m) {
 std::string figureTitle(const RunInfo& run) {
     const Options& o = *run.options;
     std::string title = "Jupiter's mass " + std::to_string(o.mass) + ", eccentricity " +
-                        platform::formatShortest(o.eccentricity) + ", seed " +
+                        numbers::formatShortest(o.eccentricity) + ", seed " +
                         std::to_string(run.seed) + "\n";
     title += std::to_string(o.count) + " asteroids from " + std::to_string(o.rmin) + " to " +
              std::to_string(o.rmax) + " about the " + std::string(nameOf(o.asteroidsAbout)) + "\n";
-    title += std::to_string(o.ticks) + " ticks of " + platform::formatShortest(run.dt) + " (" +
-             platform::formatFixed(o.ticks * run.dt / run.periode, 1, ".") + " revolutions)";
+    title += std::to_string(o.ticks) + " ticks of " + numbers::formatShortest(run.dt) + " (" +
+             numbers::formatFixed(o.ticks * run.dt / run.periode, 1, ".") + " revolutions)";
     if (o.measure == Measure::meanDistance) {
         title += ", mean over " + std::to_string(run.meanOver) + " ticks (" +
-                 platform::formatFixed(run.meanOver * run.dt / run.periode, 1, ".") +
+                 numbers::formatFixed(run.meanOver * run.dt / run.periode, 1, ".") +
                  " revolutions)";
     }
     return title;

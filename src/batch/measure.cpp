@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/rounding.h"
+#include "numbers/rounding.h"
 
 namespace batch {
 
 int Bins::of(double value) const {
-    const int d = platform::nearest(value);
+    const int d = numbers::nearest(value);
     return d >= low && d < high ? (d - low) / width : -1;
 }
 

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <optional>
 
-#include "platform/rounding.h"
+#include "numbers/rounding.h"
 #include "plot/plot.h"
 #include "simulation/engine.h"
 
@@ -280,7 +280,7 @@ std::int64_t meanOverTicks(const Options& o) {
     }
     // The set-up's period, in the set-up's arithmetic.
     const double periode = 2 * std::numbers::pi * std::sqrt(std::pow(200, 3) / (10000 + o.mass));
-    return platform::nearest(5 * periode / 0.1);
+    return numbers::nearest(5 * periode / 0.1);
 }
 
 sim::SetUp setUpOf(const Options& o) {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/numtext.h"
+#include "numbers/numtext.h"
 #include "simulation/run.h"
 
 namespace batch {
@@ -81,7 +81,7 @@ bool writeSnapshot(std::FILE* out, const Rows& rows, const Snapshot& snap) {
     std::string line = csv ? "" : "{\"tick\":";
     line += std::to_string(snap.tick);
     line += csv ? "," : ",\"revolutions\":";
-    line += platform::formatFixed(snap.revolutions, 6, ".");
+    line += numbers::formatFixed(snap.revolutions, 6, ".");
     line += csv ? "," : ",\"left\":";
     line += std::to_string(snap.left);
     if (rows.measure == Measure::semiMajorAxis) {

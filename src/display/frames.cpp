@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The markers' places in the barycentric and the rotating frame, and the two frame buttons.
-#include "platform/rounding.h"
+#include "numbers/rounding.h"
 #include "shell/unit3.h"
 
 namespace {
@@ -17,8 +17,8 @@ void placeMarker(TForm1& form, platform::Shape& marker, double x, double y, int 
         X = x * s.cosjup + y * s.sinjup;
         Y = y * s.cosjup - x * s.sinjup;
     }
-    marker.setLeft(platform::nearest(X - h) + s.cx);
-    marker.setTop(platform::nearest(Y - h) + s.cy);
+    marker.setLeft(numbers::nearest(X - h) + s.cx);
+    marker.setTop(numbers::nearest(Y - h) + s.cy);
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ void TForm1::placeAsteroid(int i) {
         return;
     }
     // Read on every step: a marker enlarged by a selection is centred from its next step on.
-    const int h = platform::nearest(marker->width() / 2.0);
+    const int h = numbers::nearest(marker->width() / 2.0);
     placeMarker(*this, *marker, state.xsat[i], state.ysat[i], h);
     if (state.refmode == 2) {
         trailStep();

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "numbers/numtext.h"
+#include "numbers/rounding.h"
 #include "platform/colors.h"
-#include "platform/numtext.h"
-#include "platform/rounding.h"
 #include "shell/unit3.h"
 
 void TForm1::comgradClick() {
@@ -22,7 +22,7 @@ void TForm1::onpicpaint() {
     const int cy = state.cy;
     canvas.line(cx, cy, cx, 0);
     for (int i = 1; i <= 10; ++i) {
-        const int r = platform::nearest(state.djup * std::pow(i / 10.0, 2.0 / 3.0));
+        const int r = numbers::nearest(state.djup * std::pow(i / 10.0, 2.0 / 3.0));
         canvas.ellipse(cx - 2, cy - r + 2, cx + 2, cy - r - 2);
         canvas.ellipse(cx - r, cy - r, cx + r, cy + r);
     }
@@ -38,7 +38,7 @@ void showPointer(TForm1& form, int x, int y) {
     const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
     form.bar->setPanelText(
         0, QStringLiteral(" Pos. souris: ") +
-               QString::fromStdString(platform::formatFixed(d, 0, form.decimalSeparator())));
+               QString::fromStdString(numbers::formatFixed(d, 0, form.decimalSeparator())));
 }
 
 }  // namespace

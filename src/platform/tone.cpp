@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/rounding.h"
+#include "numbers/rounding.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -118,7 +118,7 @@ std::vector<int16_t> toneSamples(int frequency, int durationMs, int rate) {
     if (durationMs <= 0 || rate <= 0 || frequency <= 0 || frequency >= rate / 2.0) {
         return {};
     }
-    const int count = nearest(static_cast<double>(rate) * durationMs / 1000.0);
+    const int count = numbers::nearest(static_cast<double>(rate) * durationMs / 1000.0);
     const int fade = std::max(1, rate * fadeMs / 1000);
     std::vector<int16_t> samples(static_cast<size_t>(count));
     const double step = 2 * std::numbers::pi * frequency / rate;
@@ -126,7 +126,7 @@ std::vector<int16_t> toneSamples(int frequency, int durationMs, int rate) {
         const double envelope =
             std::min({1.0, (i + 1.0) / fade, static_cast<double>(count - i) / fade});
         samples[static_cast<size_t>(i)] =
-            static_cast<int16_t>(nearest(amplitude * envelope * std::sin(step * i)));
+            static_cast<int16_t>(numbers::nearest(amplitude * envelope * std::sin(step * i)));
     }
     return samples;
 }

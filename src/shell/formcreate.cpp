@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "numbers/rounding.h"
 #include "platform/colors.h"
-#include "platform/rounding.h"
 #include "shell/unit3.h"
 
 void TForm1::FormCreate() {
@@ -52,11 +52,11 @@ void TForm1::Formresize() {
     const int w = outer.width();
     const int h = outer.height();
 
-    state.cx = platform::nearest(w / 2.0);
-    state.cy = platform::nearest(h / 2.0);
+    state.cx = numbers::nearest(w / 2.0);
+    state.cy = numbers::nearest(h / 2.0);
 
-    shsun->setLeft(state.cx - platform::nearest(shsun->width() / 2.0));
-    shsun->setTop(state.cy - platform::nearest(shsun->height() / 2.0));
+    shsun->setLeft(state.cx - numbers::nearest(shsun->width() / 2.0));
+    shsun->setTop(state.cy - numbers::nearest(shsun->height() / 2.0));
 
     pic->invalidate();
     pic->setLeft(0);

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/numtext.h"
-#include "platform/rounding.h"
+#include "numbers/numtext.h"
+#include "numbers/rounding.h"
 #include "simulation/random.h"
 #include "simulation/step.h"
 
@@ -40,8 +40,8 @@ void startRun(State& s, Controls& ui, std::uint32_t seed) {
     s.vxsun = -s.mjup / sq;
 
     const OuterSize outer = ui.outerSize();
-    s.cx = platform::nearest(outer.width / 2.0);
-    s.cy = platform::nearest(outer.height / 2.0);
+    s.cx = numbers::nearest(outer.width / 2.0);
+    s.cy = numbers::nearest(outer.height / 2.0);
 
     s.vdrift = (s.msun * s.vxsun + s.mjup * s.vxjup) / m;
     s.periode = 2 * std::numbers::pi * std::sqrt(std::pow(s.djup, 3) / m);
@@ -131,7 +131,7 @@ double revolutions(const State& s) {
 std::string revolutionsText(const State& s, const std::string& separator) {
     const float turns = static_cast<float>(revolutions(s));
     std::string text = " ";
-    text += platform::formatFixed(turns, 1, separator);
+    text += numbers::formatFixed(turns, 1, separator);
     text += " Tour(s)";
     return text;
 }

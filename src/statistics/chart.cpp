@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "numbers/rounding.h"
 #include "platform/colors.h"
-#include "platform/rounding.h"
 
 namespace stats {
 
@@ -16,7 +16,7 @@ QString chartCaption(const QString& zoomCaption, const QString& revolutions) {
 int barTop(int count, int p, int height) {
     // The product is whole; only the division by 10 is real, so halves can occur at p = 1, 5...
     const std::int64_t scaled = static_cast<std::int64_t>(count) * p;
-    return platform::nearest(height - captionBand - static_cast<double>(scaled) / 10.0);
+    return numbers::nearest(height - captionBand - static_cast<double>(scaled) / 10.0);
 }
 
 void drawChart(platform::Canvas& canvas, const Histo& histo, int p, const ChartFrame& frame,

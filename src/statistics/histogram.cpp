@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/rounding.h"
+#include "numbers/rounding.h"
 
 namespace stats {
 
@@ -12,7 +12,7 @@ Histo countDistances(const sim::State& s, int n) {
     Histo histo{};
     n = std::clamp(n, 0, s.capacity);
     for (int k = 1; k <= n; ++k) {
-        const int d = platform::nearest(s.rsat[k]);
+        const int d = numbers::nearest(s.rsat[k]);
         if (d >= 10 && d <= 299) {
             ++histo[d / 10];
         }

@@ -7,9 +7,9 @@
 #include <QLocale>
 #include <QMessageBox>
 
+#include "numbers/numtext.h"
+#include "numbers/rounding.h"
 #include "platform/colors.h"
-#include "platform/numtext.h"
-#include "platform/rounding.h"
 #include "shell/unit3.h"
 #include "statistics/chart.h"
 #include "statistics/chartfile.h"
@@ -143,7 +143,7 @@ void TForm2::comrefreshClick() {
 void TForm2::zoomChange() {
     const std::string separator = QLocale().decimalPoint().toStdString();
     etikzoom->setCaption(
-        QString::fromStdString(platform::formatGeneral(zoom->value() / 10.0, separator)) +
+        QString::fromStdString(numbers::formatGeneral(zoom->value() / 10.0, separator)) +
         QStringLiteral("x"));
     Form1->Button1Click();
 }
@@ -154,7 +154,7 @@ void TForm2::onpicmove(Qt::KeyboardModifiers, int X, int Y) {
     // The count whose bar would end at this row: the product is whole, the division real.
     const long long rise = (static_cast<long long>(h) - Y - stats::captionBand) * 10;
     Label3->setCaption(QString::number(X - 5));
-    Label1->setCaption(QString::number(platform::nearest(static_cast<double>(rise) / p)));
+    Label1->setCaption(QString::number(numbers::nearest(static_cast<double>(rise) / p)));
 }
 
 void TForm2::onpicclose() {

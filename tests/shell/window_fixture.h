@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/rounding.h"
+#include "numbers/rounding.h"
 #include "platform/tone.h"
 #include "shell/unit3.h"
 
@@ -68,8 +68,8 @@ inline bool resizeOuter(TForm1& form, QSize outer) {
     form.setOuterSize(outer.width(), outer.height());
     return QTest::qWaitFor([&] {
         return form.platform::Form::outerSize() == outer &&
-               form.state.cx == platform::nearest(outer.width() / 2.0) &&
-               form.state.cy == platform::nearest(outer.height() / 2.0);
+               form.state.cx == numbers::nearest(outer.width() / 2.0) &&
+               form.state.cy == numbers::nearest(outer.height() / 2.0);
     });
 }
 

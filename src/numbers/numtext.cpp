@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Number texts with a caller-given decimal separator (the user's locale, or "." for files).
-#include "platform/numtext.h"
+#include "numbers/numtext.h"
 
 #include <array>
 #include <charconv>
 
-namespace platform {
+namespace numbers {
 
 static std::string withSeparator(std::string_view digits, std::string_view separator) {
     std::string out;
@@ -40,4 +40,4 @@ std::string formatShortest(double v) {
     return std::string(buf.data(), res.ptr);
 }
 
-}  // namespace platform
+}  // namespace numbers

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace numbers {
 
 // Fixed pattern with `decimals` digits after the separator ("0.0" is 1, "0" is 0): at least one
 // digit before it, no grouping, correctly rounded to the nearest (exact ties to even).
@@ -18,4 +18,4 @@ std::string formatGeneral(double v, std::string_view separator);
 // The shortest text, "." as separator, that reads back to exactly the same double.
 std::string formatShortest(double v);
 
-}  // namespace platform
+}  // namespace numbers

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/rounding.h"
+#include "numbers/rounding.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct RoundingCase {
 class NearestTest : public testing::TestWithParam<RoundingCase> {};
 
 TEST_P(NearestTest, RoundsHalvesToEvenAndSaturates) {
-    EXPECT_EQ(platform::nearest(GetParam().value), GetParam().expected);
+    EXPECT_EQ(numbers::nearest(GetParam().value), GetParam().expected);
 }
 
 const double inf = std::numeric_limits<double>::infinity();

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Halves-to-even rounding with saturation.
-#include "platform/rounding.h"
+#include "numbers/rounding.h"
 
 #include <climits>
 #include <cmath>
 
-namespace platform {
+namespace numbers {
 
 int nearest(double v) noexcept {
     if (std::isnan(v)) {
@@ -27,4 +27,4 @@ int nearest(double v) noexcept {
     return static_cast<int>(r);
 }
 
-}  // namespace platform
+}  // namespace numbers

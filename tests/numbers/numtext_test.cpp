@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "platform/numtext.h"
+#include "numbers/numtext.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class FormatFixedTest : public testing::TestWithParam<FixedCase> {};
 
 TEST_P(FormatFixedTest, WritesThePattern) {
     const FixedCase& c = GetParam();
-    EXPECT_EQ(platform::formatFixed(c.value, c.decimals, c.separator), c.expected);
+    EXPECT_EQ(numbers::formatFixed(c.value, c.decimals, c.separator), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatFixedTest,
@@ -44,7 +44,7 @@ class FormatGeneralTest : public testing::TestWithParam<GeneralCase> {};
 
 TEST_P(FormatGeneralTest, WritesShortestText) {
     const GeneralCase& c = GetParam();
-    EXPECT_EQ(platform::formatGeneral(c.value, c.separator), c.expected);
+    EXPECT_EQ(numbers::formatGeneral(c.value, c.separator), c.expected);
 }
 
 // The zoom's scale p / 10 for positions 1, 10, 15, 25, 100, 1000.
@@ -71,7 +71,7 @@ TEST(FormatShortest, ReadsBackToTheSameDouble) {
     };
     for (const Case& c : {Case{0.1, "0.1"}, Case{0, "0"}, Case{200, "200"}, Case{-1.5, "-1.5"},
                           Case{2.0 / 3.0, "0.6666666666666666"}}) {
-        EXPECT_EQ(platform::formatShortest(c.value), c.expected);
-        EXPECT_EQ(std::stod(platform::formatShortest(c.value)), c.value);
+        EXPECT_EQ(numbers::formatShortest(c.value), c.expected);
+        EXPECT_EQ(std::stod(numbers::formatShortest(c.value)), c.value);
     }
 }
