@@ -11,6 +11,7 @@
 #include "batch/headless.h"
 #include "simulation/engine.h"
 #include "simulation/run.h"
+#include "simulation/setup.h"
 #include "simulation/state.h"
 
 namespace {
@@ -34,6 +35,48 @@ void perStep(benchmark::State& bs, double stepsPerIteration) {
                                                   benchmark::Counter::kInvert);
 }
 
+// Steps of asteroids in play, counted outside the timing after each call of the engine as the
+// mean of the asteroids in play before and after it (those that are lost are not computed).
+struct InPlaySteps {
+    InPlaySteps(const sim::State& s, int n) : s(s), n(n), left(count()) {}
+    int count() const {
+        int in = 0;
+        for (int i = 1; i <= n; ++i) {
+            in += s.rsat[i] < sim::lostDistance ? 1 : 0;
+        }
+        return in;
+    }
+    void after(benchmark::State& bs, std::int64_t ticks) {
+        bs.PauseTiming();
+        const int now = count();
+        steps += (left + now) / 2.0 * static_cast<double>(ticks);
+        left = now;
+        bs.ResumeTiming();
+    }
+    // per_step: the time per step of an asteroid in play; left: those in play at the end.
+    void report(benchmark::State& bs) const {
+        bs.counters["per_step"] =
+            benchmark::Counter(steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        bs.counters["left"] = left;
+    }
+    const sim::State& s;
+    int n;
+    int left;
+    double steps = 0;
+};
+
+// Runs `ticks` at a time through the engine, for as long as the benchmark asks.
+void runEngine(benchmark::State& bs, sim::State& s, int n, sim::Engine& engine,
+               std::int64_t ticks) {
+    InPlaySteps steps(s, n);
+    for (auto _ : bs) {
+        engine.advance(ticks);
+        benchmark::ClobberMemory();
+        steps.after(bs, ticks);
+    }
+    steps.report(bs);
+}
+
 // What the batch program runs between two snapshots: the engine with its default layout and
 // T workers, over one default run that goes on from iteration to iteration (so the Sun and
 // Jupiter move and asteroids are lost as in the program). One iteration is one whole default
@@ -41,20 +84,9 @@ void perStep(benchmark::State& bs, double stepsPerIteration) {
 // CPU time is that of the whole process, all threads together.
 void blocked(benchmark::State& bs) {
     const int n = static_cast<int>(bs.range(0));
-    const int threads = static_cast<int>(bs.range(1));
-    constexpr int ticks = sim::EngineLayout{}.block;
     Run run(n);
-    sim::Engine engine(run.s, n, {.threads = threads});
-    for (auto _ : bs) {
-        engine.advance(ticks);
-        benchmark::ClobberMemory();
-    }
-    perStep(bs, static_cast<double>(n) * ticks);
-    int left = 0;
-    for (int i = 1; i <= n; ++i) {
-        left += run.s.rsat[i] < sim::lostDistance ? 1 : 0;
-    }
-    bs.counters["left"] = left;
+    sim::Engine engine(run.s, n, {.threads = static_cast<int>(bs.range(1))});
+    runEngine(bs, run.s, n, engine, sim::EngineLayout{}.block);
 }
 
 void blockedCases(benchmark::internal::Benchmark* b) {
@@ -75,6 +107,50 @@ BENCHMARK(blocked)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+
+// The same on one thread at N = 10^4 with each vector width forced, to set beside the floor of
+// its own width: the processor would pick only the widest. Timed in processor time, as the
+// floor is, so that a machine shared with other work gives the same figures (the caller only
+// waits for the one worker).
+template <sim::Vectors vectors>
+void blockedOn(benchmark::State& bs) {
+    if (!sim::hasVectors(vectors)) {
+        bs.SkipWithError("the processor lacks these vectors");
+        return;
+    }
+    constexpr int n = 10000;
+    Run run(n);
+    sim::Engine engine(run.s, n, {.vectors = vectors});
+    runEngine(bs, run.s, n, engine, sim::EngineLayout{}.block);
+}
+BENCHMARK(blockedOn<sim::Vectors::avx512>)->Name("blockedOn/512bit")->MeasureProcessCPUTime();
+BENCHMARK(blockedOn<sim::Vectors::avx2>)->Name("blockedOn/256bit")->MeasureProcessCPUTime();
+BENCHMARK(blockedOn<sim::Vectors::baseline>)->Name("blockedOn/baseline")->MeasureProcessCPUTime();
+
+// The help page's gap run (mass 200, an eccentric Jupiter, the zone 60-160) over its whole
+// 1000 revolutions on one thread, with fewer asteroids: about half of them are lost on the
+// way, most in the first fifty revolutions. One iteration is the whole run, in processor time.
+void gapRun(benchmark::State& bs) {
+    const int n = static_cast<int>(bs.range(0));
+    constexpr std::int64_t ticks = 1734000;
+    constexpr std::int64_t piece = 17340;  // ten revolutions between two counts
+    sim::State s(n);
+    InPlaySteps steps(s, n);
+    for (auto _ : bs) {
+        bs.PauseTiming();
+        s = sim::State(n);
+        sim::setUp(s, {.rmin = 60, .rmax = 160, .mass = 200, .count = n, .eccentricity = 0.1}, 1);
+        sim::Engine engine(s, n, {.threads = 1});
+        steps.left = n;
+        bs.ResumeTiming();
+        for (std::int64_t done = 0; done < ticks; done += piece) {
+            engine.advance(piece);
+            steps.after(bs, piece);
+        }
+    }
+    steps.report(bs);
+}
+BENCHMARK(gapRun)->Arg(4000)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kSecond);
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 // The floor of one asteroid-step on one core: its two square roots and two divisions, here as

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <numeric>
 
 #include "simulation/run.h"
 
@@ -38,33 +40,195 @@ struct Arrays {
     double *ax, *ay, *vx, *vy, *x, *y, *r;
 };
 
+// A chunk as a sweep sees it: its arrays, in the state or in a worker's scratch, place by place.
+struct Chunk {
+    Arrays a;
+    double* sum;  // the running sums of the distances, or null
+    int count;    // places
+    // For the sweep of the asteroids in play alone: places 0..inPlay-1 hold them, the rest the
+    // lost ones, each frozen from tick from[j] of the block on (0: lost before it); slot[j] is
+    // the asteroid at place j, which moves behind the others when it is lost.
+    int inPlay;
+    int* from;
+    int* slot;
+};
+
+// Every place through the block, lost ones included, as the tick's sweep goes.
 template <bool sum>
-[[gnu::always_inline]] inline void sweepBlock(const Pullers* pullers, int len,
-                                              const StepConstants c, int lo, int hi, Arrays a,
-                                              std::uint8_t* __restrict stepped, double* rsatSum) {
-    sweep<sum>(pullers, len - 1, c, lo, hi, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r, rsatSum);
+[[gnu::always_inline]] inline void sweepEvery(const Pullers* pullers, int len,
+                                              const StepConstants c, Chunk& k,
+                                              std::uint8_t* __restrict stepped) {
+    const Arrays a = k.a;
+    sweep<sum>(pullers, len - 1, c, 0, k.count, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r, k.sum);
     // The tick's sweep marks which asteroids its step advanced. Only the block's last tick can
     // be seen from outside, and a loss is final, so one pass before that tick will do.
-    for (int i = lo; i < hi; ++i) {
+    for (int i = 0; i < k.count; ++i) {
         stepped[i] = a.r[i] < lostDistance;
     }
-    sweep<sum>(pullers + len - 1, 1, c, lo, hi, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r, rsatSum);
+    sweep<sum>(pullers + len - 1, 1, c, 0, k.count, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r, k.sum);
 }
 
-// The clones are picked at load time; without FMA contraction they give the same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::target_clones("avx512f", "avx2", "default")]]
+// One tick of asteroids 0..n-1, every one in play, without the guard or the select of the lost;
+// false when one of them was found at the limit. A distance of zero shows the tick after: its
+// infinite pull leaves an infinity or a NaN in the velocity, which carries the asteroid past the
+// limit or to a NaN distance in the next tick; a block's last tick is looked at apart.
+template <bool sum>
+[[gnu::always_inline]] inline bool tickInPlay(const Pullers b, const StepConstants c, int n,
+                                              double* __restrict ax, double* __restrict ay,
+                                              double* __restrict vx, double* __restrict vy,
+                                              double* __restrict x, double* __restrict y,
+                                              double* __restrict r, double* __restrict rsatSum) {
+    std::int64_t met = 0;
+    for (int i = 0; i < n; ++i) {
+        const Asteroid s = advance<false>(b, c, vx[i], vy[i], x[i], y[i]);
+        store(s, i, ax, ay, vx, vy, x, y, r);
+        if constexpr (sum) {
+            rsatSum[i] += s.r;
+        }
+        met |= s.r < lostDistance ? 0 : 1;
+    }
+    return met == 0;
+}
+
+// Whether the ticks so far may have met a distance of zero: it leaves an infinity or a NaN in
+// the velocity (so may a mere close pass, for which the guarded sweep is merely not needed).
+bool mayHaveMetZero(const Chunk& k) {
+    for (int j = 0; j < k.inPlay; ++j) {
+        if (!std::isfinite(k.a.vx[j]) || !std::isfinite(k.a.vy[j])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Puts the asteroids that the last tick found at the limit behind those in play, frozen from
+// tick `from` on, as the guarded step leaves a lost asteroid.
+void retire(Chunk& k, int from) {
+    double* const arrays[] = {k.a.ax, k.a.ay, k.a.vx, k.a.vy, k.a.x, k.a.y, k.a.r, k.sum};
+    for (int j = 0; j < k.inPlay;) {
+        if (k.a.r[j] < lostDistance) {
+            ++j;
+            continue;
+        }
+        const int last = --k.inPlay;
+        for (double* a : arrays) {
+            if (a != nullptr) {
+                std::swap(a[j], a[last]);
+            }
+        }
+        std::swap(k.slot[j], k.slot[last]);
+        k.from[last] = from;
+    }
+}
+
+// The asteroids in play through the block, the lost ones only adding their frozen distance to
+// their sums. False when a tick met a zero distance: the chunk is then to be swept again from
+// the block's start with the guard.
+template <bool sum>
+[[gnu::always_inline]] inline bool sweepInPlay(const Pullers* pullers, int len,
+                                               const StepConstants c, Chunk& k) {
+    const Arrays a = k.a;
+    for (int t = 0; t < len; ++t) {
+        if (tickInPlay<sum>(pullers[t], c, k.inPlay, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r,
+                            k.sum)) {
+            continue;
+        }
+        if (mayHaveMetZero(k)) {
+            return false;
+        }
+        retire(k, t + 1);
+    }
+    if (mayHaveMetZero(k)) {
+        return false;
+    }
+    if constexpr (sum) {
+        const int* __restrict from = k.from;
+        double* __restrict total = k.sum;
+        for (int t = 0; t < len; ++t) {
+            for (int j = k.inPlay; j < k.count; ++j) {
+                total[j] = t >= from[j] ? total[j] + a.r[j] : total[j];
+            }
+        }
+    }
+    return true;
+}
+
+// The block's sweep of one chunk: every place with the guard (and `stepped` marked), or the
+// asteroids in play alone (false: a zero distance was met, nothing can be kept).
+[[gnu::always_inline]] inline bool sweepChunk(const Pullers* pullers, int len,
+                                              const StepConstants& c, Chunk& k,
+                                              std::uint8_t* stepped) {
+    if (stepped != nullptr) {
+        if (k.sum != nullptr) {
+            sweepEvery<true>(pullers, len, c, k, stepped);
+        } else {
+            sweepEvery<false>(pullers, len, c, k, stepped);
+        }
+        return true;
+    }
+    return k.sum != nullptr ? sweepInPlay<true>(pullers, len, c, k)
+                            : sweepInPlay<false>(pullers, len, c, k);
+}
+
+// The same sweep built for each vector width, so that each can be asked for.
+bool sweepBaseline(const Pullers* p, int len, const StepConstants& c, Chunk& k, std::uint8_t* s) {
+    return sweepChunk(p, len, c, k, s);
+}
+#if ASTEROIDES_VECTOR_WIDTHS
+[[gnu::target("avx2")]] bool sweep256(const Pullers* p, int len, const StepConstants& c, Chunk& k,
+                                      std::uint8_t* s) {
+    return sweepChunk(p, len, c, k, s);
+}
+[[gnu::target("avx512f")]] bool sweep512(const Pullers* p, int len, const StepConstants& c,
+                                         Chunk& k, std::uint8_t* s) {
+    return sweepChunk(p, len, c, k, s);
+}
 #endif
-void advanceChunk(const Pullers* pullers, int len, const StepConstants c, int lo, int hi,
-                  Arrays a, std::uint8_t* stepped, double* rsatSum) {
-    if (rsatSum != nullptr) {
-        sweepBlock<true>(pullers, len, c, lo, hi, a, stepped, rsatSum);
-    } else {
-        sweepBlock<false>(pullers, len, c, lo, hi, a, stepped, nullptr);
+
+bool sweepOn(Vectors v, const Pullers* p, int len, const StepConstants& c, Chunk& k,
+             std::uint8_t* stepped) {
+    switch (v) {
+#if ASTEROIDES_VECTOR_WIDTHS
+        case Vectors::avx512:
+            return sweep512(p, len, c, k, stepped);
+        case Vectors::avx2:
+            return sweep256(p, len, c, k, stepped);
+#endif
+        default:
+            return sweepBaseline(p, len, c, k, stepped);
     }
 }
 
 }  // namespace
+
+bool hasVectors(Vectors v) {
+    switch (v) {
+        case Vectors::widest:
+        case Vectors::baseline:
+            return true;
+#if ASTEROIDES_VECTOR_WIDTHS
+        case Vectors::avx512:
+            return __builtin_cpu_supports("avx512f");
+        case Vectors::avx2:
+            return __builtin_cpu_supports("avx2");
+#endif
+        default:
+            return false;
+    }
+}
+
+// The width asked for where the processor has it, else its widest.
+static Vectors widest(Vectors asked) {
+    if (asked != Vectors::widest && hasVectors(asked)) {
+        return asked;
+    }
+    for (const Vectors v : {Vectors::avx512, Vectors::avx2}) {
+        if (hasVectors(v)) {
+            return v;
+        }
+    }
+    return Vectors::baseline;
+}
 
 static int chunkFor(const EngineLayout& layout, int n) {
     if (layout.chunk > 0) {
@@ -78,7 +242,8 @@ static int chunkFor(const EngineLayout& layout, int n) {
 Engine::Engine(State& s, int n, EngineLayout layout)
     : s_(s),
       n_(std::clamp(n, 0, s.capacity)),
-      layout_{std::max(1, layout.threads), chunkFor(layout, n_), std::max(1, layout.block)},
+      layout_{std::max(1, layout.threads), chunkFor(layout, n_), std::max(1, layout.block),
+              widest(layout.vectors)},
       chunks_((n_ + layout_.chunk - 1) / layout_.chunk),
       // One for each worker and one for the caller.
       scratch_(layout_.threads + 1, Scratch(std::min(layout_.chunk, std::max(n_, 1)))) {
@@ -143,7 +308,8 @@ void Engine::runBlock(int ticks, double* rsatSum, const std::function<void(std::
 // pages of their own, so element i of every array sits at the same place in its page, and a
 // load of one is then taken for a reload of a store just made to another (4K aliasing). Here
 // they are 64-byte aligned and staggered by 256 bytes.
-Engine::Scratch::Scratch(int chunk) : stride((chunk + 7) / 8 * 8 + 32), buffer(8 * stride + 8) {}
+Engine::Scratch::Scratch(int chunk)
+    : stride((chunk + 7) / 8 * 8 + 32), buffer(8 * stride + 8), slot(chunk), from(chunk) {}
 
 double* Engine::Scratch::array(int k) {
     const auto at = reinterpret_cast<std::uintptr_t>(buffer.data());
@@ -155,24 +321,73 @@ void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum,
     const int count = std::min(n_ + 1 - lo, layout_.chunk);
     double* const state[] = {s_.axsat.data(), s_.aysat.data(), s_.vxsat.data(), s_.vysat.data(),
                              s_.xsat.data(),  s_.ysat.data(),  s_.rsat.data(),  rsatSum};
+    const int arrays = rsatSum != nullptr ? 8 : 7;
+    std::uint8_t* const stepped = s_.stepped.data() + lo;
     // A block of a few ticks (snapshots close together) is swept in place: copying would cost
     // more than the aliasing it avoids.
     if (ticks < scratchTicks) {
-        advanceChunk(pullers_.data(), ticks, c, lo, lo + count,
-                     {state[0], state[1], state[2], state[3], state[4], state[5], state[6]},
-                     s_.stepped.data(), rsatSum);
+        Chunk in{{state[0] + lo, state[1] + lo, state[2] + lo, state[3] + lo, state[4] + lo,
+                  state[5] + lo, state[6] + lo},
+                 rsatSum != nullptr ? rsatSum + lo : nullptr,
+                 count,
+                 count,
+                 nullptr,
+                 nullptr};
+        sweepOn(layout_.vectors, pullers_.data(), ticks, c, in, stepped);
         return;
     }
-    const int arrays = rsatSum != nullptr ? 8 : 7;
-    for (int a = 0; a < arrays; ++a) {
-        std::copy_n(state[a] + lo, count, scratch.array(a));
+
+    // In the scratch the asteroids in play come first, in their order, the lost ones after:
+    // the sweep then takes only the first ones, and what it leaves goes back to its place.
+    int* const slot = scratch.slot.data();
+    int* const from = scratch.from.data();
+    int inPlay = 0;
+    for (int j = 0; j < count; ++j) {
+        if (s_.rsat[lo + j] < lostDistance) {
+            slot[inPlay++] = j;
+        }
     }
-    advanceChunk(pullers_.data(), ticks, c, 0, count,
-                 {scratch.array(0), scratch.array(1), scratch.array(2), scratch.array(3),
-                  scratch.array(4), scratch.array(5), scratch.array(6)},
-                 s_.stepped.data() + lo, rsatSum != nullptr ? scratch.array(7) : nullptr);
+    for (int j = 0, back = inPlay; j < count; ++j) {
+        if (!(s_.rsat[lo + j] < lostDistance)) {
+            from[back] = 0;
+            slot[back++] = j;
+        }
+    }
+    const auto copyIn = [&] {
+        for (int a = 0; a < arrays; ++a) {
+            const double* src = state[a] + lo;
+            double* dst = scratch.array(a);
+            for (int j = 0; j < count; ++j) {
+                dst[j] = src[slot[j]];
+            }
+        }
+    };
+    copyIn();
+    Chunk in{{scratch.array(0), scratch.array(1), scratch.array(2), scratch.array(3),
+              scratch.array(4), scratch.array(5), scratch.array(6)},
+             rsatSum != nullptr ? scratch.array(7) : nullptr,
+             count,
+             inPlay,
+             from,
+             slot};
+    if (sweepOn(layout_.vectors, pullers_.data(), ticks, c, in, nullptr)) {
+        // In play at the start of the block's last tick: not lost before it.
+        for (int j = 0; j < count; ++j) {
+            stepped[slot[j]] = j < in.inPlay || from[j] >= ticks;
+        }
+    } else {
+        // A zero distance, which is left to the guarded step: the whole block again from the
+        // state, which still holds its start.
+        std::iota(slot, slot + count, 0);
+        copyIn();
+        sweepOn(layout_.vectors, pullers_.data(), ticks, c, in, stepped);
+    }
     for (int a = 0; a < arrays; ++a) {
-        std::copy_n(scratch.array(a), count, state[a] + lo);
+        const double* src = scratch.array(a);
+        double* dst = state[a] + lo;
+        for (int j = 0; j < count; ++j) {
+            dst[slot[j]] = src[j];
+        }
     }
 }
 

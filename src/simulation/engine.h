@@ -16,13 +16,21 @@
 
 namespace sim {
 
+// The vectors the asteroid sweeps run on: the processor's widest, or one width asked for (to
+// check or time each one on a processor that has several).
+enum class Vectors { widest, avx512, avx2, baseline };
+
+// Whether this processor, and this build, can run sweeps on `v`.
+bool hasVectors(Vectors v);
+
 // How the work is cut up. None of it changes the results.
 struct EngineLayout {
     int threads = 1;  // workers, 1 or more
     // Asteroids a worker takes through a block at a time; 0: 512, whose 7 arrays fit in the
     // first-level cache, or fewer (64 at least) so that every worker gets four chunks.
     int chunk = 0;
-    int block = 2048;  // most ticks whose Sun and Jupiter are computed ahead
+    int block = 2048;                   // most ticks whose Sun and Jupiter are computed ahead
+    Vectors vectors = Vectors::widest;  // the widest where the processor lacks the one asked
 };
 
 // The processors this process may run on (all online ones unless it is pinned), at least 1.
@@ -66,6 +74,8 @@ class Engine {
         double* array(int k);  // k = 0..7: the seven arrays of the step, then the sums
         std::size_t stride;    // doubles from one array to the next
         std::vector<double> buffer;
+        std::vector<int> slot;  // the asteroid at each place, counted from the chunk's first
+        std::vector<int> from;  // the tick of the block from which the one there is lost
     };
     void runChunk(int k, int ticks, const StepConstants& c, double* rsatSum, Scratch& scratch);
     void work(std::stop_token stop, int worker);
@@ -73,7 +83,7 @@ class Engine {
 
     State& s_;
     int n_;
-    EngineLayout layout_;
+    EngineLayout layout_;           // with its sizes settled and `widest` made a width
     int chunks_;                    // pieces of 1..n of layout_.chunk asteroids
     std::vector<Pullers> pullers_;  // the Sun and Jupiter after each tick of the block
     std::vector<Scratch> scratch_;  // the chunk in the cache, for each worker then the caller

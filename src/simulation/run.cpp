@@ -94,15 +94,12 @@ void mvtjup(State& s) {
 namespace {
 
 // The tick's sweep of every asteroid. The AVX-512 or AVX2 clone is picked at load time where
-// the processor has it (512-bit vectors: 3.1-3.3 ns per asteroid here against 4.2-4.5);
-// without FMA contraction the clones give bit-identical results.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::target_clones("avx512f", "avx2", "default")]]
-#endif
-int stepAll(const Pullers b, const StepConstants c, int n, double* __restrict axsat,
-            double* __restrict aysat, double* __restrict vxsat, double* __restrict vysat,
-            double* __restrict xsat, double* __restrict ysat, double* __restrict rsat,
-            std::uint8_t* __restrict stepped) {
+// the processor has it (512-bit vectors: 3.1-3.3 ns per asteroid here against 4.2-4.5).
+ASTEROIDES_CLONES int stepAll(const Pullers b, const StepConstants c, int n,
+                              double* __restrict axsat, double* __restrict aysat,
+                              double* __restrict vxsat, double* __restrict vysat,
+                              double* __restrict xsat, double* __restrict ysat,
+                              double* __restrict rsat, std::uint8_t* __restrict stepped) {
     // Which asteroids are in play, in a loop of its own: bytes in the same loop as the doubles
     // make GCC take 32 asteroids at a time, which runs out of registers. The step below reads
     // the same rsat, untouched until then, so both loops agree.

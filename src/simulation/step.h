@@ -9,6 +9,16 @@
 
 #include "simulation/state.h"
 
+// The asteroid sweeps are built for 512-bit and 256-bit vectors beside the baseline, and the
+// processor's widest is used; without FMA contraction every width gives the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ASTEROIDES_VECTOR_WIDTHS 1
+#define ASTEROIDES_CLONES [[gnu::target_clones("avx512f", "avx2", "default")]]
+#else
+#define ASTEROIDES_VECTOR_WIDTHS 0
+#define ASTEROIDES_CLONES
+#endif
+
 namespace sim {
 
 // What every asteroid feels during one tick: the Sun and Jupiter where that tick's
@@ -55,38 +65,56 @@ struct Asteroid {
                                  (std::bit_cast<std::uint64_t>(old) & ~mask));
 }
 
+// The new values of an asteroid in play. `guarded` leaves out a pull with no direction
+// (inverseCube); without it a distance of exactly zero turns into an infinite pull, and so into
+// an infinity or a NaN in the velocity, which a caller that goes without the guard looks for.
+template <bool guarded>
+[[gnu::always_inline]] inline Asteroid advance(const Pullers& b, const StepConstants& c, double vx,
+                                               double vy, double x, double y) {
+    const double dx = b.xsun - x;
+    const double dy = b.ysun - y;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const double sunInv = guarded ? inverseCube(d) : 1.0 / (d * d * d);
+    const double ax = c.msun * dx * sunInv;
+    const double ay = c.msun * dy * sunInv;
+
+    const double ex = b.xjup - x;
+    const double ey = b.yjup - y;
+    const double e = std::sqrt(ex * ex + ey * ey);
+    const double jupInv = guarded ? inverseCube(e) : 1.0 / (e * e * e);
+    const double jx = c.mjup * ex * jupInv;
+    const double jy = c.mjup * ey * jupInv;
+
+    const double nvx = vx + (ax + jx) * c.dt;
+    const double nvy = vy + (ay + jy) * c.dt;
+    // The distance is taken before the asteroid's own displacement: one that crosses the limit
+    // is still advanced and placed, and found lost at the next tick.
+    return {ax, ay, nvx, nvy, x + nvx * c.dt, y + nvy * c.dt, d};
+}
+
 // The step of one asteroid, or nothing for a lost one. Written without branches (a lost
 // asteroid's new values are computed and thrown away by a select) so that the loops that call
 // it run several asteroids at a time.
 [[gnu::always_inline]] inline Asteroid stepAsteroid(const Pullers& b, const StepConstants& c,
                                                     const Asteroid& a) {
     const bool live = a.r < lostDistance;
-
-    const double dx = b.xsun - a.x;
-    const double dy = b.ysun - a.y;
-    const double d = std::sqrt(dx * dx + dy * dy);
-    const double sunInv = inverseCube(d);
-    const double ax = c.msun * dx * sunInv;
-    const double ay = c.msun * dy * sunInv;
-
-    const double ex = b.xjup - a.x;
-    const double ey = b.yjup - a.y;
-    const double jupInv = inverseCube(std::sqrt(ex * ex + ey * ey));
-    const double jx = c.mjup * ex * jupInv;
-    const double jy = c.mjup * ey * jupInv;
-
-    const double vx = a.vx + (ax + jx) * c.dt;
-    const double vy = a.vy + (ay + jy) * c.dt;
-
-    const double nx = a.x + vx * c.dt;
-    const double ny = a.y + vy * c.dt;
-
+    const Asteroid n = advance<true>(b, c, a.vx, a.vy, a.x, a.y);
     const std::uint64_t mask = live ? ~std::uint64_t{0} : 0;
-    // The distance is taken before the asteroid's own displacement: one that crosses the limit
-    // is still advanced and placed, and found lost at the next tick.
-    return {keepIf(mask, ax, a.ax), keepIf(mask, ay, a.ay), keepIf(mask, vx, a.vx),
-            keepIf(mask, vy, a.vy), keepIf(mask, nx, a.x),  keepIf(mask, ny, a.y),
-            keepIf(mask, d, a.r)};
+    return {keepIf(mask, n.ax, a.ax), keepIf(mask, n.ay, a.ay), keepIf(mask, n.vx, a.vx),
+            keepIf(mask, n.vy, a.vy), keepIf(mask, n.x, a.x),   keepIf(mask, n.y, a.y),
+            keepIf(mask, n.r, a.r)};
+}
+
+// Writes `a` as asteroid i of the step's arrays.
+[[gnu::always_inline]] inline void store(const Asteroid& a, int i, double* ax, double* ay,
+                                         double* vx, double* vy, double* x, double* y, double* r) {
+    ax[i] = a.ax;
+    ay[i] = a.ay;
+    vx[i] = a.vx;
+    vy[i] = a.vy;
+    x[i] = a.x;
+    y[i] = a.y;
+    r[i] = a.r;
 }
 
 // Asteroids lo..hi-1 through `len` ticks, the bodies standing at pullers[t] in tick t: one
@@ -104,13 +132,7 @@ template <bool sum>
         const Pullers b = pullers[t];
         for (int i = lo; i < hi; ++i) {
             const Asteroid a = stepAsteroid(b, c, {ax[i], ay[i], vx[i], vy[i], x[i], y[i], r[i]});
-            ax[i] = a.ax;
-            ay[i] = a.ay;
-            vx[i] = a.vx;
-            vy[i] = a.vy;
-            x[i] = a.x;
-            y[i] = a.y;
-            r[i] = a.r;
+            store(a, i, ax, ay, vx, vy, x, y, r);
             if constexpr (sum) {
                 rsatSum[i] += a.r;
             }

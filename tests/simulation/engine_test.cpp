@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "simulation/engine.h"
@@ -147,6 +148,83 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{"pieces_shorter_than_blocks", {2, 256, 4096}, 1013}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
+// Each vector width the sweeps are built for, forced, against the tick's own width.
+class EngineVectors : public testing::TestWithParam<sim::Vectors> {
+  protected:
+    void SetUp() override {
+        if (!sim::hasVectors(GetParam())) {
+            GTEST_SKIP() << "the processor lacks these vectors";
+        }
+    }
+    sim::EngineLayout layout(int block) const {
+        return {.threads = 2, .chunk = 64, .block = block, .vectors = GetParam()};
+    }
+};
+
+TEST_P(EngineVectors, GiveTheTicksStateAndSumsToTheBit) {
+    sim::State s = setUp();
+    std::vector<double> sum(s.capacity + 1);
+    sim::Engine engine(s, s.capacity, layout(700));
+    engine.advance(runTicks, sum.data());
+    expectSameState(s, reference().s);
+    EXPECT_TRUE(sameBytes(sum, reference().rsatSum));
+}
+
+// Bodies that meet exactly, which the step's guard leaves without a pull, and losses in the
+// same chunk, before a meeting and at a block's last tick. The Sun and Jupiter weigh nothing, so
+// that everything moves in straight lines by exact halves.
+TEST_P(EngineVectors, AsteroidsThatMeetABodyExactlyGiveTheTicksBits) {
+    const auto place = [](sim::State& s, int i, double x, double y, double vx) {
+        s.xsat[i] = x;
+        s.ysat[i] = y;
+        s.vxsat[i] = vx;
+        s.vysat[i] = 0;
+        s.rsat[i] = std::hypot(x - s.xsun, y - s.ysun);
+    };
+    FakeControls ui = lossyBars();
+    ui.bars[sim::Bar::massejup] = 0;
+    sim::State start;
+    sim::startRun(start, ui, 31);
+    start.msun = 0;
+    start.vxjup = 5;  // half a unit per tick from (0, 200)
+    // On the Sun (the origin) at the start of the 13th tick, when its distance is taken.
+    place(start, 1, -6, 0, 5);
+    // At rest on Jupiter's path, which reaches it in the 11th tick.
+    place(start, 2, 5.5, start.yjup, 0);
+    // Past the limit in the 2nd tick, and in the 100th, the last.
+    place(start, 3, 1499.75, 0, 5);
+    place(start, 4, 1450.75, 0, 5);
+
+    constexpr int ticks = 100;
+    sim::State ticked = start;
+    for (int t = 0; t < ticks; ++t) {
+        sim::tick(ticked, ui);
+    }
+    ASSERT_EQ(ticked.xsat[1], 44.0);
+    ASSERT_EQ(ticked.xsat[2], 5.5);
+    ASSERT_GE(ticked.rsat[3], sim::lostDistance);
+    ASSERT_GE(ticked.rsat[4], sim::lostDistance);
+    ASSERT_TRUE(ticked.stepped[4]);
+    // Blocks that end at the meeting with Jupiter, and past every event.
+    for (const int block : {ticks, 64, 11, 9}) {
+        SCOPED_TRACE(block);
+        sim::State s = start;
+        sim::Engine engine(s, s.capacity, layout(block));
+        engine.advance(ticks);
+        expectSameState(s, ticked);
+    }
+}
+
+std::string widthName(const testing::TestParamInfo<sim::Vectors>& info) {
+    const char* const names[] = {"widest", "avx512", "avx2", "baseline"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, EngineVectors,
+                         testing::Values(sim::Vectors::avx512, sim::Vectors::avx2,
+                                         sim::Vectors::baseline),
+                         widthName);
+
 TEST(Engine, SumsTheDistancesOfTheTicksItIsGivenThemFor) {
     sim::State s = setUp();
     std::vector<double> sum(s.capacity + 1);
@@ -179,8 +257,14 @@ TEST(Engine, AsteroidsPastTheCountAreLeftAlone) {
 }
 
 TEST(Engine, ReportsProgressOnTheCallingThread) {
-    sim::State s = setUp();
-    // 3 10^8 asteroid-steps on one worker: long enough for a few reports.
+    // A zone well inside Jupiter's orbit, so that no asteroid is lost and skipped: 3 10^8
+    // asteroid-steps on one worker, long enough for a few reports.
+    FakeControls ui = lossyBars();
+    ui.bars[sim::Bar::massejup] = 10;
+    ui.bars[sim::Bar::trakmin] = 40;
+    ui.bars[sim::Bar::trakmax] = 100;
+    sim::State s;
+    sim::startRun(s, ui, 31);
     sim::Engine engine(s, s.capacity, {1, 64, 100000});
     const auto caller = std::this_thread::get_id();
     std::vector<std::int64_t> seen;
