@@ -2,6 +2,8 @@
 // The series of a run's picture.
 #include "batch/figure.h"
 
+#include <algorithm>
+
 #include "numbers/numtext.h"
 #include "simulation/setup.h"
 
@@ -23,18 +25,45 @@ plot::Measure plotted(Measure m) {
 
 }  // namespace
 
-std::string figureTitle(const RunInfo& run) {
+std::string figureTitle(const RunInfo& run, plot::Language language) {
     const Options& o = *run.options;
-    std::string title = "Jupiter's mass " + std::to_string(o.mass) + ", eccentricity " +
-                        numbers::formatShortest(o.eccentricity) + ", seed " +
-                        std::to_string(run.seed) + "\n";
+    const bool fr = language == plot::Language::french;
+    // French numbers take a decimal comma.
+    auto real = [fr](std::string text) {
+        if (fr) {
+            std::replace(text.begin(), text.end(), '.', ',');
+        }
+        return text;
+    };
+    auto turns = [&](std::int64_t ticks) {
+        return real(numbers::formatFixed(ticks * run.dt / run.periode, 1, "."));
+    };
+    const std::string centre = o.asteroidsAbout == sim::Centre::sun
+                                   ? (fr ? "du Soleil" : "Sun")
+                                   : (fr ? "du barycentre" : "barycentre");
+    std::string title;
+    if (fr) {
+        title = "Masse de Jupiter " + std::to_string(o.mass) + ", excentricité " +
+                real(numbers::formatShortest(o.eccentricity)) + ", graine " +
+                std::to_string(run.seed) + "\n";
+        title += std::to_string(o.count) + " astéroïdes de " + std::to_string(o.rmin) + " à " +
+                 std::to_string(o.rmax) + " autour " + centre + "\n";
+        title += std::to_string(o.ticks) + " pas de " + real(numbers::formatShortest(run.dt)) +
+                 " (" + turns(o.ticks) + " tours)";
+        if (o.measure == Measure::meanDistance) {
+            title += ", moyenne sur " + std::to_string(run.meanOver) + " pas (" +
+                     turns(run.meanOver) + " tours)";
+        }
+        return title;
+    }
+    title = "Jupiter's mass " + std::to_string(o.mass) + ", eccentricity " +
+            numbers::formatShortest(o.eccentricity) + ", seed " + std::to_string(run.seed) + "\n";
     title += std::to_string(o.count) + " asteroids from " + std::to_string(o.rmin) + " to " +
-             std::to_string(o.rmax) + " about the " + std::string(nameOf(o.asteroidsAbout)) + "\n";
+             std::to_string(o.rmax) + " about the " + centre + "\n";
     title += std::to_string(o.ticks) + " ticks of " + numbers::formatShortest(run.dt) + " (" +
-             numbers::formatFixed(o.ticks * run.dt / run.periode, 1, ".") + " revolutions)";
+             turns(o.ticks) + " revolutions)";
     if (o.measure == Measure::meanDistance) {
-        title += ", mean over " + std::to_string(run.meanOver) + " ticks (" +
-                 numbers::formatFixed(run.meanOver * run.dt / run.periode, 1, ".") +
+        title += ", mean over " + std::to_string(run.meanOver) + " ticks (" + turns(run.meanOver) +
                  " revolutions)";
     }
     return title;
@@ -46,6 +75,7 @@ plot::PlotSeries figureSeries(const RunInfo& run, const Bins& bins,
     for (const Snapshot& snap : snapshots) {
         series.revolutions.push_back(snap.revolutions);
         series.counts.emplace_back(snap.bins.begin(), snap.bins.end());
+        series.left.push_back(snap.left);
     }
     series.binLow = bins.low;
     series.binWidth = bins.width;
@@ -55,7 +85,8 @@ plot::PlotSeries figureSeries(const RunInfo& run, const Bins& bins,
         series.resonances.push_back({std::to_string(r.p) + ":" + std::to_string(r.q),
                                      sim::resonanceRadius(r.p, r.q, run.msun, run.mjup, run.djup)});
     }
-    series.title = figureTitle(run);
+    series.look = run.options->look;
+    series.title = figureTitle(run, series.look.language);
     return series;
 }
 

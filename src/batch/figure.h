@@ -13,10 +13,11 @@
 
 namespace batch {
 
-// The run's parameters and seed, on three lines.
-std::string figureTitle(const RunInfo& run);
+// The run's parameters and seed, on three lines, in the figure's language.
+std::string figureTitle(const RunInfo& run, plot::Language language = plot::Language::english);
 
-// The snapshots collected for a figure. They cost 8 bytes per bin each, nothing per asteroid.
+// The snapshots collected for a figure, drawn as the run's options' look asks. They cost 8 bytes
+// per bin each, nothing per asteroid.
 plot::PlotSeries figureSeries(const RunInfo& run, const Bins& bins,
                               const std::vector<Snapshot>& snapshots);
 

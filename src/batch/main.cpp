@@ -20,6 +20,7 @@
 #include "batch/options.h"
 #include "batch/output.h"
 #include "batch/progress.h"
+#include "batch/readrun.h"
 #include "files/durable.h"
 #include "plot/plot.h"
 #include "simulation/engine.h"
@@ -106,7 +107,37 @@ bool plotPlace(const batch::Options& o) {
     return true;
 }
 
+// --from: the figure of an earlier run, from its ECSV snapshots, as that run would have drawn it.
+int drawEarlier(const batch::Options& o) {
+    if (!plotPlace(o)) {
+        return badInput;
+    }
+    if (files::sameFile(o.plotPath, o.fromPath)) {
+        complain("asteroides-batch: --plot accepts the name of a file that can be written, not " +
+                 batch::quoted(o.plotPath) + " (it is the --from file)");
+        return badInput;
+    }
+    batch::EarlierRun earlier;
+    std::string error;
+    if (!batch::readRun(o.fromPath, earlier, error)) {
+        complain("asteroides-batch: --from: " + error);
+        return badInput;
+    }
+    earlier.options.look = o.look;
+    const batch::RunInfo info = earlier.info();
+    if (!plot::writePlot(
+            o.plotPath,
+            batch::figureSeries(info, batch::binsOf(earlier.options), earlier.snapshots), error)) {
+        complain("asteroides-batch: --plot: " + error);
+        return runFailed;
+    }
+    return 0;
+}
+
 int run(const batch::Options& o) {
+    if (!o.fromPath.empty()) {
+        return drawEarlier(o);
+    }
     std::unique_ptr<files::PendingFile> initialFile, finalFile;
     if (!o.statePath.empty() && !o.initialStatePath.empty() &&
         files::sameFile(o.statePath, o.initialStatePath)) {
@@ -205,7 +236,8 @@ int run(const batch::Options& o) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const batch::Parsed parsed = batch::parseOptions(args);
+    batch::Parsed parsed = batch::parseOptions(args);
+    parsed.options.look.language = plot::languageOfEnvironment();
     if (!parsed.error.empty()) {
         complain(parsed.error);
         complain("Try 'asteroides-batch --help'.");

@@ -108,6 +108,10 @@ const Choice<Measure> measures[] = {{"distance", Measure::distance},
                                     {"mean-distance", Measure::meanDistance},
                                     {"semi-major-axis", Measure::semiMajorAxis}};
 
+const Choice<plot::ColourScale> colourScales[] = {{"linear", plot::ColourScale::linear},
+                                                  {"log", plot::ColourScale::logarithmic},
+                                                  {"relative", plot::ColourScale::relative}};
+
 constexpr int rangeLimit = 1500;  // the distance at which an asteroid is lost
 
 // "A:B", two whole numbers with A below B.
@@ -124,6 +128,43 @@ bool storeRange(Options& o, std::string_view text) {
     o.rangeLow = static_cast<int>(*low);
     o.rangeHigh = static_cast<int>(*high);
     o.binsGiven = true;
+    return true;
+}
+
+// "start", "left" or both, joined by a comma.
+bool storeShown(Options& o, std::string_view text) {
+    bool start = false, left = false;
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        const std::string_view item = text.substr(from, comma - from);
+        if (item == "start") {
+            start = true;
+        } else if (item == "left") {
+            left = true;
+        } else {
+            return false;
+        }
+        from = comma + 1;
+    }
+    o.look.startBehind = start;
+    o.look.leftCurve = left;
+    return true;
+}
+
+// "WxH", two whole numbers within the page's limits.
+bool storeSize(Options& o, std::string_view text) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) {
+        return false;
+    }
+    const auto w = wholeNumber(text.substr(0, x));
+    const auto h = wholeNumber(text.substr(x + 1));
+    if (!w || !h || *w < plot::minPage || *w > plot::maxPage || *h < plot::minPage ||
+        *h > plot::maxPage) {
+        return false;
+    }
+    o.look.width = static_cast<int>(*w);
+    o.look.height = static_cast<int>(*h);
     return true;
 }
 
@@ -164,6 +205,18 @@ const std::vector<Option>& options() {
         file("--state", [](Options& o, std::string_view v) { o.statePath = v; }),
         file("--initial-state", [](Options& o, std::string_view v) { o.initialStatePath = v; }),
         file("--plot", [](Options& o, std::string_view v) { o.plotPath = v; }),
+        {"--from", "the name of a file of ECSV snapshots (--format ecsv)",
+         [](Options& o, std::string_view v) {
+             o.fromPath = v;
+             return !v.empty();
+         }},
+        oneOf("--plot-colours", colourScales,
+              [](Options& o, plot::ColourScale c) { o.look.colours = c; }),
+        {"--plot-show", "start, left or start,left", storeShown},
+        {"--plot-size",
+         "WxH, two whole numbers from " + std::to_string(plot::minPage) + " to " +
+             std::to_string(plot::maxPage),
+         storeSize},
     };
     return table;
 }
@@ -211,6 +264,31 @@ std::string crossCheck(const Options& o) {
     return "";
 }
 
+// The options that shape the figure, and those that --from takes besides them.
+bool figureOption(std::string_view name) {
+    return name.starts_with("--plot-");
+}
+bool takenWithFrom(std::string_view name) {
+    return figureOption(name) || name == "--plot" || name == "--from";
+}
+
+// What --from and the figure's options ask of the options given with them.
+std::string givenCheck(const Options& o, const std::vector<std::string_view>& given) {
+    for (const std::string_view name : given) {
+        if (!o.fromPath.empty() && !takenWithFrom(name)) {
+            return "--from draws an earlier run without running one: " + std::string(name) +
+                   " does not go with it";
+        }
+        if (figureOption(name) && o.plotPath.empty()) {
+            return std::string(name) + " shapes the figure: it needs --plot";
+        }
+    }
+    if (!o.fromPath.empty() && o.plotPath.empty()) {
+        return "--from draws an earlier run's figure: it needs --plot";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string quoted(std::string_view text) {
@@ -223,6 +301,7 @@ std::string quoted(std::string_view text) {
 
 Parsed parseOptions(const std::vector<std::string_view>& args) {
     Parsed p;
+    std::vector<std::string_view> given;
     auto fail = [&p](std::string message) {
         p.error = "asteroides-batch: " + std::move(message);
         return p;
@@ -266,8 +345,12 @@ Parsed parseOptions(const std::vector<std::string_view>& args) {
             return fail(std::string(name) + " accepts " + option->accepts + ", not " +
                         quoted(value));
         }
+        given.push_back(option->name);
     }
 
+    if (std::string error = givenCheck(p.options, given); !error.empty()) {
+        return fail(std::move(error));
+    }
     if (std::string error = crossCheck(p.options); !error.empty()) {
         return fail(std::move(error));
     }
@@ -365,7 +448,16 @@ Options:
   --initial-state F   write the whole state to F right after the set-up
   --state F           write the whole state to F after the last tick
                       (a name ending in .ecsv gets the ecsv header)
-  --plot F            draw the run to F, a name ending in .svg, .png or .pdf
+  --plot F            draw the run to F, a name ending in .svg, .png or .pdf; without
+                      --every, the last histogram alone; words in French under a French locale
+  --plot-colours S    linear, log or relative: the heat map's colours by count, by its
+                      logarithm, or by its share of the bin's first count (default linear)
+  --plot-show L       start, left or start,left: the first histogram drawn behind the last,
+                      a curve of the asteroids in play over time
+  --plot-size WxH     the picture's size, 300 to 8000 each way (default 1100x1000), in pixels
+                      for .png and points for .svg and .pdf
+  --from F            draw the figure of an earlier run from its snapshots F (--format ecsv),
+                      without running: with --plot and the --plot- options only
   -h, --help          print this text and stop
   --version           print the version and the licence and stop
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plot/plot.h"
 #include "simulation/setup.h"
 
 namespace batch {
@@ -43,6 +44,9 @@ struct Options {
     int rangeLow = 10;                     // the bins cover rangeLow..rangeHigh - 1
     int rangeHigh = 300;
     bool binsGiven = false;  // --bin-width or --range was given: bins are named by their edge
+
+    std::string fromPath;  // an earlier run's ECSV snapshots to draw, instead of a run
+    plot::Look look;       // what the figure shows beyond the run; its language is the locale's
 
     bool help = false;     // -h or --help: print the usage, run nothing
     bool version = false;  // --version: print the version and the licence, run nothing

@@ -23,12 +23,18 @@ const char* const plotEndings = ".svg, .png or .pdf";
 
 namespace {
 
-// The page in the drivers' units (pixels for PNG, points for the vector formats).
-constexpr int pageWidth = 1100;
-constexpr int pageHeight = 1000;
-
 // Colour map 0: the ink of the page.
-enum Ink { paper = 0, black = 1, markRed = 2, barFill = 3, barEdge = 4, grid = 5, inkCount };
+enum Ink {
+    paper = 0,
+    black = 1,
+    markRed = 2,
+    barFill = 3,
+    barEdge = 4,
+    grid = 5,
+    startFill = 6,
+    startEdge = 7,
+    inkCount
+};
 constexpr std::array<std::array<int, 3>, inkCount> inks{{
     {255, 255, 255},  // paper
     {0, 0, 0},        // axes and text
@@ -36,6 +42,8 @@ constexpr std::array<std::array<int, 3>, inkCount> inks{{
     {110, 150, 200},  // histogram bars
     {40, 60, 100},    // their outlines
     {190, 190, 190},  // grid
+    {215, 215, 215},  // the first histogram, behind the last
+    {90, 90, 90},     // its outline
 }};
 
 // Colour map 1 for the heat map: perceptually even from dark blue-violet to yellow, readable
@@ -60,9 +68,106 @@ constexpr int colourShades = 256;
 struct Box {
     double x0, x1, y0, y1;
 };
-constexpr Box heatBox{0.11, 0.80, 0.51, 0.845};
-constexpr Box barBox{0.875, 0.9, 0.51, 0.845};  // the heat map's colour bar
-constexpr Box histBox{0.11, 0.80, 0.1, 0.37};
+
+// Where the panels lie: a run of one snapshot has no time to show and gets the histogram alone;
+// the curve of the asteroids in play takes the lower part of the heat map's place.
+struct Layout {
+    bool heat = true;
+    bool curve = false;
+    Box heatBox{0.11, 0.80, 0.51, 0.845};
+    Box barBox{0.875, 0.9, 0.51, 0.845};  // the heat map's colour bar
+    Box curveBox{0.11, 0.80, 0.0, 0.0};
+    Box histBox{0.11, 0.80, 0.1, 0.37};
+};
+
+Layout layoutOf(const PlotSeries& s) {
+    Layout l;
+    l.heat = s.revolutions.size() > 1;
+    l.curve = l.heat && s.look.leftCurve;
+    if (!l.heat) {
+        l.histBox.y1 = 0.80;
+    } else if (l.curve) {
+        l.heatBox.y0 = l.barBox.y0 = 0.58;
+        l.curveBox.y0 = 0.485;
+        l.curveBox.y1 = 0.565;
+        l.histBox.y1 = 0.34;
+    }
+    return l;
+}
+
+// The picture's words, in its language.
+struct Words {
+    const char* revolutions;
+    const char* measures[3];  // distance, mean distance, semi-major axis
+    const char* heatCaption;
+    const char* perBin;
+    const char* perBinLog;
+    const char* shareOfFirst;
+    const char* inPlayCaption;
+    const char* lastAfter;    // printf format of the revolutions
+    const char* onlyAfter;    // the same for a run of one snapshot
+    const char* firstBehind;  // printf format of the first snapshot's revolutions
+    const char* unit;
+    const char* units;
+    const char* barsOf;   // "bars of 5 units"
+    const char* holding;  // ": the values that round to"
+    char decimalPoint;
+};
+
+constexpr Words english{
+    "revolutions of Jupiter",
+    {"distance from the Sun (units)", "mean distance from the Sun (units)",
+     "semi-major axis about the Sun (units)"},
+    "asteroids per bin over time",
+    "asteroids per bin",
+    "asteroids per bin (logarithmic)",
+    "count over the bin's first count",
+    "asteroids in play",
+    "last snapshot, after %s revolutions",
+    "the only snapshot, after %s revolutions",
+    "in grey: the first snapshot, after %s revolutions",
+    "unit",
+    "units",
+    "bars of",
+    ": the values that round to",
+    '.',
+};
+
+// French typography: a no-break space before a colon.
+constexpr Words french{
+    "tours de Jupiter",
+    {"distance au Soleil (unités)", "distance moyenne au Soleil (unités)",
+     "demi-grand axe autour du Soleil (unités)"},
+    "astéroïdes par tranche au fil des tours",
+    "astéroïdes par tranche",
+    "astéroïdes par tranche (échelle logarithmique)",
+    "part du premier comptage de la tranche",
+    "astéroïdes en jeu",
+    "dernier comptage, après %s tours",
+    "le seul comptage, après %s tours",
+    "en gris\u00a0: le premier comptage, après %s tours",
+    "unité",
+    "unités",
+    "tranches de",
+    "\u00a0: les valeurs arrondies à",
+    ',',
+};
+
+const Words& wordsOf(const PlotSeries& s) {
+    return s.look.language == Language::french ? french : english;
+}
+
+// Revolutions with two decimals in the picture's language.
+std::string turns(const Words& w, double revolutions, const char* format) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.2f", revolutions);
+    for (char* c = number; *c; ++c)
+        if (*c == '.')
+            *c = w.decimalPoint;
+    char text[160];
+    std::snprintf(text, sizeof text, format, number);
+    return text;
+}
 
 const char* driverFor(PlotFormat f) {
     switch (f) {
@@ -134,16 +239,8 @@ std::string plText(std::string_view text) {
     return out;
 }
 
-std::string measureLabel(Measure m) {
-    switch (m) {
-        case Measure::distance:
-            return "distance from the Sun (units)";
-        case Measure::meanDistance:
-            return "mean distance from the Sun (units)";
-        case Measure::semiMajorAxis:
-            return "semi-major axis about the Sun (units)";
-    }
-    return "";
+std::string measureLabel(const PlotSeries& s) {
+    return wordsOf(s).measures[static_cast<int>(s.measure)];
 }
 
 std::string problemWith(const PlotSeries& s) {
@@ -161,6 +258,12 @@ std::string problemWith(const PlotSeries& s) {
     for (std::size_t i = 0; i < s.revolutions.size(); ++i)
         if (!std::isfinite(s.revolutions[i]) || (i > 0 && s.revolutions[i] < s.revolutions[i - 1]))
             return "the snapshots' revolutions are not finite and increasing";
+    if (s.look.leftCurve && s.left.size() != s.revolutions.size())
+        return "the asteroids in play are not given for every snapshot";
+    if (s.look.width < minPage || s.look.width > maxPage || s.look.height < minPage ||
+        s.look.height > maxPage)
+        return "the page is not " + std::to_string(minPage) + " to " + std::to_string(maxPage) +
+               " wide and high";
     return {};
 }
 
@@ -272,14 +375,15 @@ double drawnHigh(const PlotSeries& s) {
 // What a bin holds, under the histogram's axis: "bars of 5 units: the values that round to
 // 60-64, 65-69, ...".
 std::string binCaption(const PlotSeries& s) {
+    const Words& words = wordsOf(s);
     const long w = std::lround(s.binWidth);
     const long first = std::lround(s.binLow);
     auto bin = [w](long edge) {
         return w == 1 ? std::to_string(edge)
                       : std::to_string(edge) + "-" + std::to_string(edge + w - 1);
     };
-    std::string text = "bars of " + std::to_string(w) + (w == 1 ? " unit" : " units") +
-                       ": the values that round to " + bin(first);
+    std::string text = std::string(words.barsOf) + " " + std::to_string(w) + " " +
+                       (w == 1 ? words.unit : words.units) + words.holding + " " + bin(first);
     if (s.binCount > 1)
         text += ", " + bin(first + w);
     if (s.binCount > 2)
@@ -287,28 +391,84 @@ std::string binCaption(const PlotSeries& s) {
     return text;
 }
 
-// A count's place on the colour map, to one of its shades.
-double colourLevel(double count, double maxCount) {
-    return std::nearbyint(count / maxCount * (colourShades - 1)) / (colourShades - 1);
+// How counts become colours: the value a count is drawn as, and its place on the colour map.
+struct Scale {
+    ColourScale kind = ColourScale::linear;
+    std::vector<double> first;  // the first snapshot's counts, for the relative scale
+    double top = 1;             // the value at the top of the colour map
+
+    // The value drawn for `count` in bin b, or none (a relative count of an empty first bin).
+    std::optional<double> value(double count, int b) const {
+        switch (kind) {
+            case ColourScale::linear:
+                return count;
+            case ColourScale::logarithmic:
+                return std::log10(1 + count);
+            case ColourScale::relative:
+                if (!(first[b] > 0))
+                    return std::nullopt;
+                return count / first[b];
+        }
+        return count;
+    }
+    // To one of the map's shades; values above the top take the top colour.
+    double level(double v) const {
+        return std::nearbyint(std::min(v / top, 1.0) * (colourShades - 1)) / (colourShades - 1);
+    }
+};
+
+// A relative count beyond this is drawn in the top colour: one bin that started nearly empty
+// must not wash out the rest of the map.
+constexpr double mostRelative = 2;
+
+Scale scaleOf(const PlotSeries& s, const std::vector<Column>& columns) {
+    Scale scale;
+    scale.kind = s.look.colours;
+    scale.first.assign(s.counts.front().begin(), s.counts.front().end());
+    double top = 0;
+    for (const Column& c : columns)
+        for (int b = 0; b < s.binCount; ++b)
+            if (const auto v = scale.value(c.counts[b], b))
+                top = std::max(top, *v);
+    switch (scale.kind) {
+        case ColourScale::linear:
+            scale.top = std::max(top, 1.0);
+            break;
+        case ColourScale::logarithmic:
+            scale.top = std::max(top, std::log10(2.0));
+            break;
+        case ColourScale::relative:
+            scale.top = std::clamp(top, 1.0, mostRelative);
+            break;
+    }
+    return scale;
 }
 
-void drawHeatMap(const PlotSeries& s, const std::vector<Column>& columns, double maxCount) {
+void drawHeatMap(const PlotSeries& s, const Layout& l, const std::vector<Column>& columns,
+                 const Scale& scale) {
+    const Box& heatBox = l.heatBox;
     const double low = drawnLow(s);
     const double high = drawnHigh(s);
     setPanel(heatBox, columns.front().t0, columns.back().t1, low, high);
     // Neighbouring cells of one colour are drawn as one rectangle: a slowly changing run then
-    // makes a small vector file.
+    // makes a small vector file. A cell with no value is left as paper.
+    constexpr double none = -1;
+    auto levelAt = [&](std::size_t c, int b) {
+        const auto v = scale.value(columns[c].counts[b], b);
+        return v ? scale.level(*v) : none;
+    };
     for (int b = 0; b < s.binCount; ++b) {
         const double y0 = low + b * s.binWidth;
         const double y1 = y0 + s.binWidth;
         std::size_t first = 0;
         while (first < columns.size()) {
-            const double level = colourLevel(columns[first].counts[b], maxCount);
+            const double level = levelAt(first, b);
             std::size_t last = first + 1;
-            while (last < columns.size() && colourLevel(columns[last].counts[b], maxCount) == level)
-                ++last;
-            plcol1(level);
-            fillRect(columns[first].t0, columns[last - 1].t1, y0, y1);
+            while (last < columns.size() && levelAt(last, b) == level) ++last;
+            if (level != none) {
+                plcol1(level);
+                fillRect(columns[first].t0, columns[last - 1].t1, y0, y1);
+            }
             first = last;
         }
     }
@@ -342,47 +502,119 @@ void drawHeatMap(const PlotSeries& s, const std::vector<Column>& columns, double
     plwidth(1);
     setPanel(heatBox, t0, t1, low, high);
 
+    const Words& w = wordsOf(s);
     plcol0(black);
-    plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-    plmtex("b", 3.0, 0.5, 0.5, "revolutions of Jupiter");
-    plmtex("l", 5.0, 0.5, 0.5, plText(measureLabel(s.measure)).c_str());
-    plmtex("t", 0.8, 0.0, 0.0, "asteroids per bin over time");
+    // With the curve below, the time axis is numbered and named under the curve only.
+    plbox(l.curve ? "bcst" : "bcnst", 0, 0, "bcnstv", 0, 0);
+    if (!l.curve)
+        plmtex("b", 3.0, 0.5, 0.5, plText(w.revolutions).c_str());
+    plmtex("l", 5.0, 0.5, 0.5, plText(measureLabel(s)).c_str());
+    plmtex("t", 0.8, 0.0, 0.0, plText(w.heatCaption).c_str());
 }
 
-void drawColourBar(double maxCount) {
-    setPanel(barBox, 0, 1, 0, maxCount);
+void drawColourBar(const PlotSeries& s, const Layout& l, const Scale& scale) {
+    const Words& w = wordsOf(s);
+    setPanel(l.barBox, 0, 1, 0, scale.top);
     constexpr int steps = 128;
     for (int i = 0; i < steps; ++i) {
         plcol1((i + 0.5) / steps);
-        fillRect(0, 1, maxCount * i / steps, maxCount * (i + 1) / steps);
+        fillRect(0, 1, scale.top * i / steps, scale.top * (i + 1) / steps);
     }
     plcol0(black);
-    plbox("bc", 0, 0, "bcmstv", 0, 0);
-    plmtex("r", 5.0, 0.5, 0.5, "asteroids per bin");
+    const char* caption = w.perBin;
+    if (scale.kind == ColourScale::logarithmic) {
+        // Numbered by counts where they lie on the logarithm of 1 + count: 0, 1, 10, 100...
+        plbox("bc", 0, 0, "bc", 0, 0);
+        for (double count = 0; std::log10(1 + count) <= scale.top * 1.0001;
+             count = count == 0 ? 1 : count * 10) {
+            const double y = std::log10(1 + count);
+            line(0.75, y, 1, y);
+            char text[32];
+            std::snprintf(text, sizeof text, "%.0f", count);
+            plmtex("rv", 0.7, y / scale.top, 0, text);
+        }
+        caption = w.perBinLog;
+    } else {
+        plbox("bc", 0, 0, "bcmstv", 0, 0);
+        if (scale.kind == ColourScale::relative)
+            caption = w.shareOfFirst;
+    }
+    plmtex("r", 5.0, 0.5, 0.5, plText(caption).c_str());
 }
 
-void drawLastHistogram(const PlotSeries& s) {
+void drawCurve(const PlotSeries& s, const Layout& l, const std::vector<Column>& columns) {
+    const Words& w = wordsOf(s);
+    const long most = std::max(1L, *std::max_element(s.left.begin(), s.left.end()));
+    // Room above the curve for its caption.
+    const double top = most * 1.6;
+    setPanel(l.curveBox, columns.front().t0, columns.back().t1, 0, top);
+    plcol0(grid);
+    plbox("g", 0, 0, "", 0, 0);
+    plcol0(black);
+    plwidth(1.5);
+    std::vector<PLFLT> x(s.revolutions.begin(), s.revolutions.end());
+    std::vector<PLFLT> y(s.left.begin(), s.left.end());
+    plline(static_cast<PLINT>(x.size()), x.data(), y.data());
+    plwidth(1);
+    plbox("bcnst", 0, 0, "bc", 0, 0);
+    // The panel is too low for an axis of its own: the first and the last counts are written
+    // beside it, where the curve starts and ends.
+    plmtex("lv", 0.7, static_cast<double>(s.left.front()) / top, 1,
+           std::to_string(s.left.front()).c_str());
+    plmtex("rv", 0.7, static_cast<double>(s.left.back()) / top, 0,
+           std::to_string(s.left.back()).c_str());
+    plmtex("t", -1.3, 0.99, 1, plText(w.inPlayCaption).c_str());
+    plmtex("b", 3.0, 0.5, 0.5, plText(w.revolutions).c_str());
+}
+
+// One histogram as bars from the axis.
+void drawBars(const PlotSeries& s, const std::vector<long>& counts, Ink fill, Ink edge) {
+    for (int b = 0; b < s.binCount; ++b) {
+        const double x0 = drawnLow(s) + b * s.binWidth;
+        const double x1 = x0 + s.binWidth;
+        const double y = static_cast<double>(counts[b]);
+        if (y <= 0)
+            continue;
+        plcol0(fill);
+        fillRect(x0, x1, 0, y);
+        plcol0(edge);
+        std::array<PLFLT, 4> xs{x0, x0, x1, x1};
+        std::array<PLFLT, 4> ys{0, y, y, 0};
+        plline(4, xs.data(), ys.data());
+    }
+}
+
+void drawLastHistogram(const PlotSeries& s, const Layout& l) {
+    const Box& histBox = l.histBox;
+    const Words& w = wordsOf(s);
     const std::vector<long>& last = s.counts.back();
+    const std::vector<long>& first = s.counts.front();
+    const bool behind = s.look.startBehind && s.counts.size() > 1;
     const double low = drawnLow(s);
     const double high = drawnHigh(s);
-    const long top = std::max(1L, *std::max_element(last.begin(), last.end()));
+    long top = std::max(1L, *std::max_element(last.begin(), last.end()));
+    if (behind)
+        top = std::max(top, *std::max_element(first.begin(), first.end()));
     const double ymax = top * 1.12;  // room above the highest bar
     setPanel(histBox, low, high, 0, ymax);
 
     plcol0(grid);
     plbox("g", 0, 0, "g", 0, 0);
-    for (int b = 0; b < s.binCount; ++b) {
-        const double x0 = low + b * s.binWidth;
-        const double x1 = x0 + s.binWidth;
-        const double y = static_cast<double>(last[b]);
-        if (y <= 0)
-            continue;
-        plcol0(barFill);
-        fillRect(x0, x1, 0, y);
-        plcol0(barEdge);
-        std::array<PLFLT, 4> xs{x0, x0, x1, x1};
-        std::array<PLFLT, 4> ys{0, y, y, 0};
-        plline(4, xs.data(), ys.data());
+    if (behind)
+        drawBars(s, first, startFill, startFill);
+    drawBars(s, last, barFill, barEdge);
+    if (behind) {
+        // The first histogram's outline over the last one, so that it shows where the last
+        // stands higher.
+        plcol0(startEdge);
+        std::vector<PLFLT> xs, ys;
+        for (int b = 0; b < s.binCount; ++b) {
+            const double x0 = low + b * s.binWidth;
+            const double y = static_cast<double>(first[b]);
+            xs.insert(xs.end(), {x0, x0 + s.binWidth});
+            ys.insert(ys.end(), {y, y});
+        }
+        plline(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
     }
 
     // Vertical marks, labelled above the frame: each label on the lowest row where it does not
@@ -412,13 +644,16 @@ void drawLastHistogram(const PlotSeries& s) {
 
     plcol0(black);
     plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-    plmtex("b", 3.0, 0.5, 0.5, plText(measureLabel(s.measure)).c_str());
+    plmtex("b", 3.0, 0.5, 0.5, plText(measureLabel(s)).c_str());
     plmtex("b", 4.5, 0.5, 0.5, plText(binCaption(s)).c_str());
-    plmtex("l", 5.0, 0.5, 0.5, "asteroids per bin");
-    char caption[96];
-    std::snprintf(caption, sizeof caption, "last snapshot, after %.2f revolutions",
-                  s.revolutions.back());
-    plmtex("t", 1.0 + 1.3 * std::max(rowsUsed, 2), 0.0, 0.0, caption);
+    plmtex("l", 5.0, 0.5, 0.5, plText(w.perBin).c_str());
+    const double captionAt = 1.0 + 1.3 * std::max(rowsUsed, 2);
+    const std::string caption =
+        turns(w, s.revolutions.back(), s.counts.size() > 1 ? w.lastAfter : w.onlyAfter);
+    plmtex("t", captionAt + (behind ? 1.3 : 0), 0.0, 0.0, plText(caption).c_str());
+    if (behind)
+        plmtex("t", captionAt, 0.0, 0.0,
+               plText(turns(w, s.revolutions.front(), w.firstBehind)).c_str());
 }
 
 void drawTitle(const std::string& title) {
@@ -451,19 +686,31 @@ void setColours() {
 }
 
 void draw(const PlotSeries& s) {
-    const std::vector<Column> columns = heatColumns(s);
-    double maxCount = 1;
-    for (const Column& c : columns)
-        for (double v : c.counts) maxCount = std::max(maxCount, v);
-
+    const Layout l = layoutOf(s);
     pladv(0);
     drawTitle(s.title);
-    drawHeatMap(s, columns, maxCount);
-    drawColourBar(maxCount);
-    drawLastHistogram(s);
+    if (l.heat) {
+        const std::vector<Column> columns = heatColumns(s);
+        const Scale scale = scaleOf(s, columns);
+        drawHeatMap(s, l, columns, scale);
+        drawColourBar(s, l, scale);
+        if (l.curve)
+            drawCurve(s, l, columns);
+    }
+    drawLastHistogram(s, l);
 }
 
 }  // namespace
+
+Language languageOfEnvironment() {
+    // The first of these that is set and not empty decides, as for the C library's messages.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return std::string_view(value).starts_with("fr") ? Language::french : Language::english;
+    }
+    return Language::english;
+}
 
 std::optional<PlotFormat> plotFormatOf(std::string_view path) {
     if (path.size() < 4)
@@ -529,7 +776,7 @@ bool writePlot(const std::string& path, const PlotSeries& series, std::string& e
 
     plsdev(driver);
     plsfnam(temp.c_str());
-    plspage(0, 0, pageWidth, pageHeight, 0, 0);
+    plspage(0, 0, series.look.width, series.look.height, 0, 0);
     plscolbg(inks[paper][0], inks[paper][1], inks[paper][2]);
     setColours();
     plinit();

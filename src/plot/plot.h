@@ -25,18 +25,49 @@ struct Mark {
     double radius;      // in the simulation's length units, for the run's masses
 };
 
+// How the heat map's colours read its counts.
+enum class ColourScale {
+    linear,       // the count
+    logarithmic,  // its logarithm, so that thin bins stay visible beside full ones
+    relative,     // the count over the same bin's count in the first snapshot
+};
+
+// The language of the picture's words.
+enum class Language { english, french };
+
+// The page's sides, in the drivers' units: smaller leaves no room for the words, larger makes a
+// picture no screen shows whole.
+inline constexpr int minPage = 300;
+inline constexpr int maxPage = 8000;
+
+// What a reader of the figure asks for beyond the run itself.
+struct Look {
+    ColourScale colours = ColourScale::linear;
+    bool startBehind = false;  // the first snapshot's histogram drawn behind the last one
+    bool leftCurve = false;    // a panel of the asteroids in play over time
+    int width = 1100;          // the page, in pixels for PNG and points for SVG and PDF
+    int height = 1000;
+    Language language = Language::english;
+};
+
 // Everything the picture shows, in the batch program's units: lengths in the simulation's units
 // (a pixel of the window), time in Jupiter's revolutions.
 struct PlotSeries {
     std::vector<double> revolutions;        // one per snapshot, in increasing order
     std::vector<std::vector<long>> counts;  // [snapshot][bin]: asteroids in the bin, binCount each
+    std::vector<long> left;                 // asteroids in play at each snapshot
     double binLow = 10;                     // lower edge of the first bin
     double binWidth = 10;                   // every bin is this wide
     int binCount = 29;
     Measure measure = Measure::distance;
     std::vector<Mark> resonances;
     std::string title;  // the run's parameters and seed; "\n" starts a second line
+    Look look;
 };
+
+// The language the environment asks for messages in (LC_ALL, then LC_MESSAGES, then LANG, as
+// the C library reads them): French for any "fr" locale, English otherwise.
+Language languageOfEnvironment();
 
 // The marks' colour as red, green, blue: a red that no other ink of the picture comes near, so
 // that the marks can be found in a picture by their colour.

@@ -331,13 +331,17 @@ TEST_F(Batch, HelpNamesEveryOptionOnStandardOutput) {
                                "--state",
                                "--initial-state",
                                "--plot",
+                               "--plot-colours",
+                               "--plot-show",
+                               "--plot-size",
+                               "--from",
                                "-h, --help",
                                "--version",
                                "--mass=800",
                                "--state --x"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
-    EXPECT_EQ(valuedOptions(r.out).size(), 18u) << "the listing's layout is not what it was";
+    EXPECT_EQ(valuedOptions(r.out).size(), 22u) << "the listing's layout is not what it was";
 
     const Result h = run({"-h", "--bogus"});
     EXPECT_EQ(h.status, 0);
@@ -390,11 +394,15 @@ TEST_F(Batch, AJoinedValueIsTheValueThatFollows) {
         {"--state", {"{dir}/s=1.csv"}},  // the value may hold "=" itself
         {"--initial-state", {"{dir}/i.csv"}},
         {"--plot", {"{dir}/run.svg"}},
+        {"--plot-colours", {"log", {"--plot", "{dir}/run.svg", "--every", "5"}}},
+        {"--plot-show", {"start,left", {"--plot", "{dir}/run.svg", "--every", "5"}}},
+        {"--plot-size", {"400x300", {"--plot", "{dir}/run.svg"}}},
     };
     const std::vector<std::string> base = {"--seed", "5", "--count", "4", "--ticks", "20"};
     const std::string help = run({"--help"}).out;
     for (const auto& name : valuedOptions(help)) {
-        EXPECT_TRUE(values.count(name)) << name << " has no row here";
+        // --from runs nothing, so takes none of the base run's options: BatchFrom joins it.
+        EXPECT_TRUE(values.count(name) || name == "--from") << name << " has no row here";
     }
 
     struct Outcome {

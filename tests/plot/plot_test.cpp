@@ -88,6 +88,19 @@ std::string slurp(const std::string& file) {
     return s.str();
 }
 
+void appendUtf8(std::string& text, unsigned long code) {
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xc0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+        text += static_cast<char>(0xe0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+        text += static_cast<char>(0x80 | (code & 0x3f));
+    }
+}
+
 // The text an SVG shows, one <text> element a line: PLplot writes every character as a
 // character reference.
 std::vector<std::string> svgTexts(const std::string& svg) {
@@ -102,7 +115,7 @@ std::vector<std::string> svgTexts(const std::string& svg) {
                 inTag = true;
             if (!inTag && svg.compare(i, 3, "&#x") == 0) {
                 const std::size_t semi = svg.find(';', i);
-                text += static_cast<char>(std::stoi(svg.substr(i + 3, semi - i - 3), nullptr, 16));
+                appendUtf8(text, std::stoul(svg.substr(i + 3, semi - i - 3), nullptr, 16));
                 i = semi;
             } else if (!inTag) {
                 text += svg[i];
@@ -327,6 +340,148 @@ TEST_F(Plot, BinsStandWhereTheirValuesLie) {
     EXPECT_EQ(shown["bars of 5 units: the values that round to 60-64, 65-69, ..."], 1);
 }
 
+std::map<std::string, int> textsOf(const std::string& svgFile) {
+    std::map<std::string, int> shown;
+    for (const std::string& t : svgTexts(slurp(svgFile))) ++shown[t];
+    return shown;
+}
+
+// The heat map's colour at the middle of cell (column, bin) of a picture of the default page,
+// where the heat map spans 0.11-0.80 across and 0.51-0.845 up.
+std::array<int, 3> cellColour(const Rgb& png, const plot::PlotSeries& s, double column, int bin) {
+    const double x =
+        0.11 + (0.80 - 0.11) * (column + 0.5) / static_cast<double>(s.revolutions.size());
+    const double y = 0.51 + (0.845 - 0.51) * (bin + 0.5) / s.binCount;
+    const int px = static_cast<int>(x * png.width);
+    const int py = static_cast<int>((1 - y) * png.height);
+    const unsigned char* p = &png.pixels[3 * (static_cast<std::size_t>(py) * png.width + px)];
+    return {p[0], p[1], p[2]};
+}
+
+// Four bins that keep their counts, 1000, 100, 1 and 0, through 5 snapshots: how each scale
+// tells them apart.
+TEST_F(Plot, ColourScalesTellTheBinsApartAsTheyPromise) {
+    plot::PlotSeries s;
+    s.binLow = 60;
+    s.binWidth = 10;
+    s.binCount = 4;
+    for (int i = 0; i < 5; ++i) {
+        s.revolutions.push_back(i);
+        s.counts.push_back({1000, 100, 1, 0});
+    }
+    const std::array<int, 3> paper{255, 255, 255};
+    struct Case {
+        const char* name;
+        plot::ColourScale scale;
+        bool fullApartFromTenth, oneApartFromNone, oneLikeFull, noneIsPaper;
+    };
+    const std::vector<Case> cases{
+        // One asteroid among bins of 1000 takes the empty bins' shade.
+        {"linear", plot::ColourScale::linear, true, false, false, false},
+        {"logarithmic", plot::ColourScale::logarithmic, true, true, false, false},
+        // Each bin against its own first count: all alike; a bin that started empty has none.
+        {"relative", plot::ColourScale::relative, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        s.look.colours = c.scale;
+        std::string error;
+        const Rgb png = readPng(written(std::string(c.name) + ".png", s), error);
+        ASSERT_TRUE(error.empty()) << error;
+        const auto full = cellColour(png, s, 2, 0), tenth = cellColour(png, s, 2, 1);
+        const auto one = cellColour(png, s, 2, 2), none = cellColour(png, s, 2, 3);
+        EXPECT_EQ(full != tenth, c.fullApartFromTenth) << c.name;
+        EXPECT_EQ(one != none, c.oneApartFromNone) << c.name;
+        EXPECT_EQ(one == full, c.oneLikeFull) << c.name;
+        EXPECT_EQ(none == paper, c.noneIsPaper) << c.name;
+    }
+}
+
+TEST_F(Plot, WhatTheReaderAsksForIsDrawn) {
+    // The first histogram behind the last: its grey fills the bin that has emptied since.
+    plot::PlotSeries s = belt();
+    auto greyBehind = [&](const std::string& name) {
+        std::string error;
+        const Rgb png = readPng(written(name, s), error);
+        EXPECT_TRUE(error.empty()) << error;
+        int grey = 0;
+        for (std::size_t k = png.pixels.size() / 6 * 3; k + 2 < png.pixels.size(); k += 3)
+            grey += png.pixels[k] == 215 && png.pixels[k + 1] == 215 && png.pixels[k + 2] == 215;
+        return grey;
+    };
+    EXPECT_LT(greyBehind("plain.png"), 100) << "a few antialiased edges only";
+    s.look.startBehind = true;
+    EXPECT_GT(greyBehind("behind.png"), 1000) << "bin 95-99 lost 3000 of 5000";
+
+    // The curve of the asteroids in play, with its first and last counts.
+    s = belt();
+    s.look.leftCurve = true;
+    for (std::size_t i = 0; i < s.revolutions.size(); ++i) s.left.push_back(100000 - 1000 * i);
+    std::map<std::string, int> shown = textsOf(written("curve.svg", s));
+    EXPECT_EQ(shown["asteroids in play"], 1);
+    EXPECT_EQ(shown["100000"], 1);
+    EXPECT_EQ(shown["70000"], 1);
+
+    // The page's size, in pixels for PNG.
+    s = belt();
+    s.look.width = 640;
+    s.look.height = 480;
+    std::string error;
+    const Rgb small = readPng(written("small.png", s), error);
+    EXPECT_EQ(small.width, 640);
+    EXPECT_EQ(small.height, 480);
+
+    // French words, numbers with a decimal comma.
+    s = belt();
+    s.look.language = plot::Language::french;
+    s.look.startBehind = true;
+    shown = textsOf(written("fr.svg", s));
+    EXPECT_EQ(shown["tours de Jupiter"], 1);
+    EXPECT_EQ(shown["distance moyenne au Soleil (unités)"], 2);
+    EXPECT_EQ(shown["tranches de 5 unités\u00a0: les valeurs arrondies à 60-64, 65-69, ..."], 1);
+    EXPECT_EQ(shown["dernier comptage, après 100,00 tours"], 1);
+    EXPECT_EQ(shown["revolutions of Jupiter"], 0);
+
+    // A run of one snapshot has no time to show: the histogram alone.
+    s = belt();
+    s.revolutions = {12.5};
+    s.counts = {s.counts.back()};
+    shown = textsOf(written("one.svg", s));
+    EXPECT_EQ(shown["asteroids per bin over time"], 0);
+    EXPECT_EQ(shown["the only snapshot, after 12.50 revolutions"], 1);
+    EXPECT_EQ(shown["mean distance from the Sun (units)"], 1);
+}
+
+TEST(PlotLanguage, FollowsTheLocaleAsTheCLibraryReadsIt) {
+    struct Case {
+        const char *all, *messages, *lang;
+        plot::Language expected;
+    };
+    const std::vector<Case> cases{
+        {nullptr, nullptr, "fr_FR.UTF-8", plot::Language::french},
+        {nullptr, nullptr, "fr_CA", plot::Language::french},
+        {nullptr, nullptr, "en_GB.UTF-8", plot::Language::english},
+        {nullptr, nullptr, nullptr, plot::Language::english},
+        {nullptr, "C", "fr_FR.UTF-8", plot::Language::english},  // LC_MESSAGES before LANG
+        {"fr_BE.UTF-8", "C", "en_US", plot::Language::french},   // LC_ALL before both
+        {"", "fr_FR", "en_US", plot::Language::french},          // an empty one is not set
+    };
+    auto set = [](const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        set("LC_ALL", c.all);
+        set("LC_MESSAGES", c.messages);
+        set("LANG", c.lang);
+        EXPECT_EQ(plot::languageOfEnvironment(), c.expected)
+            << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " "
+            << (c.lang ? c.lang : "-");
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
+}
+
 TEST_F(Plot, NoMarksNoMarkColour) {
     plot::PlotSeries s = belt();
     s.resonances.clear();
@@ -388,6 +543,9 @@ TEST_F(Plot, RefusalsNameTheirReasonAndLeaveNoFile) {
         {"counts and times differ", "a.svg", [](plot::PlotSeries& s) { s.counts.pop_back(); },
          "snapshots"},
         {"short row", "a.png", [](plot::PlotSeries& s) { s.counts[3].pop_back(); }, "bin"},
+        {"a curve with no counts in play", "a.png",
+         [](plot::PlotSeries& s) { s.look.leftCurve = true; }, "in play"},
+        {"a page too small", "a.png", [](plot::PlotSeries& s) { s.look.height = 100; }, "page"},
         {"no bin", "a.png", [](plot::PlotSeries& s) { s.binCount = 0; }, "bin"},
         {"zero width", "a.pdf", [](plot::PlotSeries& s) { s.binWidth = 0; }, "width"},
         {"time going back", "a.svg",
