@@ -57,9 +57,14 @@ if(TARGET asteroides)
     # Narrow, which fonts-liberation has and fonts-liberation2 does not.
     list(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
 endif()
+# asteroides-sweep is a python3 script; it reads the runs' tables with astropy, draws with
+# PLplot's Python module and runs the points of one machine through GNU parallel.
+list(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS python3)
 list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Without Qt's French translation the save dialog and Qt's buttons speak English; without
 # xdg-open "?" and the logo cannot hand their page to the desktop.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-translations-l10n, xdg-utils, python3-astropy, python3-plplot, parallel")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS slurm-client)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

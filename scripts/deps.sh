@@ -5,9 +5,10 @@
 # Does nothing when they are all there already; uses sudo when not run as root.
 set -euo pipefail
 
-# Building, installing and running the two programs (the man pages are made from their --help).
+# Building, installing and running the programs (the man pages are made from their --help; the
+# sweep's script runs on python3).
 run_packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config python3
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libxcb1-dev libpulse-dev fonts-liberation
     qt6-translations-l10n help2man
     libplplot-dev plplot-driver-cairo
@@ -20,6 +21,7 @@ test_packages=(
     appstream lintian dpkg-dev file
     libpng-dev poppler-utils
     python3-astropy python3-pandas
+    python3-plplot parallel slurm-wlm munge
 )
 
 packages=("${run_packages[@]}")

@@ -10,6 +10,11 @@ set(ASTEROIDES_HELP_SUBDIR ${CMAKE_INSTALL_DATADIR}/asteroides)
 
 if(TARGET asteroides-batch)
     install(TARGETS asteroides-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # Sweeps of the batch program, on a cluster's scheduler or on one machine, and an example.
+    set(ASTEROIDES_SWEEP ${PROJECT_SOURCE_DIR}/src/sweep/asteroides-sweep)
+    install(PROGRAMS ${ASTEROIDES_SWEEP} DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/src/sweep/examples/gaps.toml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/asteroides/examples)
 endif()
 
 if(TARGET asteroides)

@@ -48,7 +48,7 @@ expect_field Package asteroides
 expect_field Version "${version//./\\.}-1"
 expect_field Section "science|education"
 expect_field Architecture amd64
-expect_field Recommends "qt6-translations-l10n, xdg-utils"
+expect_field Recommends "qt6-translations-l10n, xdg-utils, python3-astropy, python3-plplot, parallel"
 # shlibdeps: the C library and Qt's Widgets, with the versions the build was linked against.
 expect_field Depends ".*libc6 \(>= [0-9.]+\).*libqt6widgets6 \(>= [0-9.]+\).*"
 expect_field Depends "(.*, )?fonts-liberation(, .*)?"
@@ -63,12 +63,15 @@ dpkg-deb -c "$deb" >"$work/contents"
 expected=(
     "-rwxr-xr-x root/root ./usr/bin/asteroides"
     "-rwxr-xr-x root/root ./usr/bin/asteroides-batch"
+    "-rwxr-xr-x root/root ./usr/bin/asteroides-sweep"
+    "-rw-r--r-- root/root ./usr/share/doc/asteroides/examples/gaps.toml"
     "-rw-r--r-- root/root ./usr/share/asteroides/aide.htm"
     "-rw-r--r-- root/root ./usr/share/applications/$app_id.desktop"
     "-rw-r--r-- root/root ./usr/share/metainfo/$app_id.metainfo.xml"
     "-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     "-rw-r--r-- root/root ./usr/share/man/man1/asteroides.1.gz"
     "-rw-r--r-- root/root ./usr/share/man/man1/asteroides-batch.1.gz"
+    "-rw-r--r-- root/root ./usr/share/man/man1/asteroides-sweep.1.gz"
     "-rw-r--r-- root/root ./usr/share/doc/asteroides/copyright"
     "-rw-r--r-- root/root ./usr/share/doc/asteroides/changelog.Debian.gz"
 )
@@ -122,6 +125,11 @@ dpkg-deb -x "$deb" "$root"
     fail "the unpacked asteroides-batch failed: $(cat "$work/batch.err")"
 head -n1 "$work/batch.csv" | grep -q '^tick,revolutions,left,b1,' ||
     fail "the unpacked asteroides-batch wrote no snapshot: $(head -c 300 "$work/batch.csv")"
+# The installed example sweep planned by the unpacked script, with the batch program beside it.
+"$root/usr/bin/asteroides-sweep" plan "$root/usr/share/doc/asteroides/examples/gaps.toml" \
+    "$work/gaps" >"$work/sweep.log" 2>&1 || fail "the example sweep: $(cat "$work/sweep.log")"
+grep -qF "$root/usr/bin/asteroides-batch" "$work/gaps/runs.txt" ||
+    fail "the example sweep does not run the batch program beside it"
 "$root/usr/bin/asteroides" --version | head -n1 | grep -qx "asteroides $version" ||
     fail "the unpacked asteroides --version does not say $version"
 
