@@ -13,6 +13,7 @@
 #include "simulation/run.h"
 #include "simulation/setup.h"
 #include "simulation/state.h"
+#include "simulation/tracks.h"
 
 namespace {
 
@@ -126,6 +127,21 @@ void blockedOn(benchmark::State& bs) {
 BENCHMARK(blockedOn<sim::Vectors::avx512>)->Name("blockedOn/512bit")->MeasureProcessCPUTime();
 BENCHMARK(blockedOn<sim::Vectors::avx2>)->Name("blockedOn/256bit")->MeasureProcessCPUTime();
 BENCHMARK(blockedOn<sim::Vectors::baseline>)->Name("blockedOn/baseline")->MeasureProcessCPUTime();
+
+// The cost of watching each asteroid's closest approach to Jupiter and its last tick
+// (--asteroids): one thread, the widest vectors, without and with the watch, in processor time.
+// Without it the sweep is the one above; with it the target is at most a tenth more per step.
+void watched(benchmark::State& bs) {
+    const int n = static_cast<int>(bs.range(0));
+    Run run(n);
+    sim::Tracks tracks(n);
+    sim::Engine engine(run.s, n, {.threads = 1}, bs.range(1) != 0 ? &tracks : nullptr);
+    runEngine(bs, run.s, n, engine, sim::EngineLayout{}.block);
+}
+BENCHMARK(watched)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"n", "watch"})
+    ->MeasureProcessCPUTime();
 
 // The help page's gap run (mass 200, an eccentric Jupiter, the zone 60-160) over its whole
 // 1000 revolutions on one thread, with fewer asteroids: about half of them are lost on the

@@ -60,6 +60,14 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
     if (state != nullptr) {
         h += "#   tick: " + std::to_string(state->tick) + "\n";
         h += "#   revolutions: " + numbers::formatShortest(state->revolutions) + "\n";
+        if (state->meanHeld) {
+            std::string ends;
+            for (const std::int64_t end : state->meanWindows) {
+                ends += (ends.empty() ? "" : ", ") + std::to_string(end);
+            }
+            h += "#   mean_windows: [" + ends + "]\n";
+            h += std::string("#   mean_exact: ") + (state->meanExact ? "true" : "false") + "\n";
+        }
     }
     // Every option that shapes the results; --threads does not, and is left out so that a
     // file is the same whatever the threads.
@@ -81,6 +89,16 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
     h += "#     initial-state: " + fileOrNull(o.initialStatePath) + "\n";
     h += "#     state: " + fileOrNull(o.statePath) + "\n";
     h += "#     plot: " + fileOrNull(o.plotPath) + "\n";
+    // Given only: a run without them is written as before they existed.
+    if (!o.asteroidsPath.empty()) {
+        h += "#     asteroids: " + yamlString(o.asteroidsPath) + "\n";
+    }
+    if (o.rules.inside > 0) {
+        h += "#     lost-inside: " + numbers::formatShortest(o.rules.inside) + "\n";
+    }
+    if (o.rules.nearJupiter > 0) {
+        h += "#     lost-near-jupiter: " + numbers::formatShortest(o.rules.nearJupiter) + "\n";
+    }
     // Where Kepler's third law about the Sun puts the asteroids whose periods are q/p of
     // Jupiter's, for this run's masses.
     h += "#   resonances:\n";

@@ -41,6 +41,11 @@ std::string yamlString(std::string_view text);
 struct Moment {
     std::int64_t tick;   // ticks run since the set-up
     double revolutions;  // Jupiter's revolutions since the set-up, tick dt / period
+    // A mean-distance run's state also names the windows open after that tick (meta key
+    // `mean_windows`) and whether their sums are those a longer run would have (`mean_exact`).
+    bool meanHeld = false;
+    bool meanExact = true;
+    std::vector<std::int64_t> meanWindows;
 };
 
 // The header lines up to and including the csv line of column names. A state file's header

@@ -21,6 +21,7 @@
 #include "batch/output.h"
 #include "batch/progress.h"
 #include "batch/readrun.h"
+#include "batch/stories.h"
 #include "files/durable.h"
 #include "plot/plot.h"
 #include "simulation/engine.h"
@@ -65,8 +66,12 @@ int outputFailed(batch::Progress& progress) {
 
 // A state file whose name ends in .ecsv gets the header that describes it and its run.
 bool finishState(files::PendingFile& file, const std::string& path, const sim::State& s, int n,
-                 const batch::RunInfo& run, const char* option) {
-    batch::writeState(file.stream(), s, n, path.ends_with(".ecsv") ? &run : nullptr);
+                 const batch::RunInfo& run, const char* option,
+                 const batch::MeanDistance* means = nullptr) {
+    const std::optional<batch::MeanDistance::Held> held =
+        means ? std::optional(means->held()) : std::nullopt;
+    batch::writeState(file.stream(), s, n, path.ends_with(".ecsv") ? &run : nullptr,
+                      held ? &*held : nullptr);
     std::string reason;
     if (!file.commit(reason)) {
         complain(std::string("asteroides-batch: ") + option + ": writing failed (" + reason + ")");
@@ -134,19 +139,124 @@ int drawEarlier(const batch::Options& o) {
     return 0;
 }
 
-int run(const batch::Options& o) {
-    if (!o.fromPath.empty()) {
-        return drawEarlier(o);
+// The run of a state file, as --resume goes on with it: its own options and seed, for --ticks
+// more ticks; only what it writes and the threads are the command line's.
+batch::Options resumedOptions(const batch::Options& given, const batch::ResumedRun& resumed) {
+    batch::Options o = resumed.run.options;
+    o.seed = resumed.run.seed;
+    o.ticks = resumed.tick + given.ticks;
+    o.format = given.format;
+    o.statePath = given.statePath;
+    o.plotPath = given.plotPath;
+    o.look = given.look;
+    o.threads = given.threads;
+    o.resumePath = given.resumePath;
+    // Bins named by their edges unless they are the window's.
+    o.binsGiven = o.binWidth != 10 || o.rangeLow != 10 || o.rangeHigh != 300;
+    return o;
+}
+
+// Puts the state file's bodies and asteroids over a fresh set-up of its run, which gives
+// everything the file does not hold (the drift, the period) exactly as the run had it.
+void takeUp(sim::State& s, const batch::ResumedRun& r) {
+    s.xsun = r.bodies[0];
+    s.ysun = r.bodies[1];
+    s.vxsun = r.bodies[2];
+    s.vysun = r.bodies[3];
+    s.xjup = r.bodies[4];
+    s.yjup = r.bodies[5];
+    s.vxjup = r.bodies[6];
+    s.vyjup = r.bodies[7];
+    s.sinjup = s.yjup / s.rjup;
+    s.cosjup = s.xjup / s.rjup;
+    for (std::size_t i = 1; i < r.x.size(); ++i) {
+        s.xsat[i] = r.x[i];
+        s.ysat[i] = r.y[i];
+        s.vxsat[i] = r.vx[i];
+        s.vysat[i] = r.vy[i];
+        s.rsat[i] = r.r[i];
+        s.stepped[i] = r.r[i] < sim::lostDistance;
     }
-    std::unique_ptr<files::PendingFile> initialFile, finalFile;
+    s.nbtick = static_cast<int>(r.tick);
+}
+
+// Why the resumed run's windows of the mean distance cannot be summed from the state, or "".
+std::string windowsProblem(const batch::Options& o, const batch::ResumedRun& r,
+                           std::int64_t length) {
+    // A window that takes in ticks up to the cut must be among those the state holds.
+    std::vector<std::int64_t> ends;
+    for (std::int64_t end = (r.tick / std::max<std::int64_t>(o.every, 1) + 1) * o.every;
+         o.every > 0 && end < r.tick + length && end <= o.ticks; end += o.every) {
+        ends.push_back(end);
+    }
+    if (o.ticks > r.tick && o.ticks < r.tick + length) {
+        ends.push_back(o.ticks);
+    }
+    for (const std::int64_t end : ends) {
+        if (std::none_of(r.means->open.begin(), r.means->open.end(),
+                         [end](const batch::MeanDistance::Window& w) { return w.end == end; })) {
+            return "--resume: the mean distance at tick " + std::to_string(end) +
+                   " reaches back before the state's tick " + std::to_string(r.tick) +
+                   ", for which the state holds no sum: resume for at least " +
+                   std::to_string(length) + " ticks or to a multiple of --every";
+        }
+    }
+    return "";
+}
+
+int run(const batch::Options& given) {
+    if (!given.fromPath.empty()) {
+        return drawEarlier(given);
+    }
+    std::optional<batch::ResumedRun> resumed;
+    if (!given.resumePath.empty()) {
+        resumed.emplace();
+        std::string error;
+        if (!batch::readResume(given.resumePath, *resumed, error)) {
+            complain("asteroides-batch: --resume: " + error);
+            return badInput;
+        }
+        if (resumed->run.options.rules.nearJupiter > 0) {
+            complain("asteroides-batch: --resume: " + batch::quoted(given.resumePath) +
+                     " is of a run with --lost-near-jupiter, whose closest approaches a state "
+                     "does not hold");
+            return badInput;
+        }
+        if (given.statePath == given.resumePath ||
+            (!given.statePath.empty() && files::sameFile(given.statePath, given.resumePath))) {
+            complain("asteroides-batch: --state accepts another file than the --resume one, not " +
+                     batch::quoted(given.statePath));
+            return badInput;
+        }
+    }
+    const batch::Options o = resumed ? resumedOptions(given, *resumed) : given;
+    if (resumed && o.measure == batch::Measure::meanDistance) {
+        if (const std::string problem = windowsProblem(o, *resumed, batch::meanOverTicks(o));
+            !problem.empty()) {
+            complain("asteroides-batch: " + problem);
+            return badInput;
+        }
+    }
+    std::unique_ptr<files::PendingFile> initialFile, finalFile, storiesFile;
     if (!o.statePath.empty() && !o.initialStatePath.empty() &&
         files::sameFile(o.statePath, o.initialStatePath)) {
         complain("asteroides-batch: --initial-state and --state accept two different files, not " +
                  batch::quoted(o.statePath) + " for both");
         return badInput;
     }
+    for (const auto& [option, path] :
+         {std::pair{"--state", &o.statePath}, std::pair{"--initial-state", &o.initialStatePath},
+          std::pair{"--plot", &o.plotPath}}) {
+        if (!o.asteroidsPath.empty() && !path->empty() && files::sameFile(o.asteroidsPath, *path)) {
+            complain(std::string("asteroides-batch: --asteroids and ") + option +
+                     " accept two different files, not " + batch::quoted(o.asteroidsPath) +
+                     " for both");
+            return badInput;
+        }
+    }
     if (!plotPlace(o) || !prepare("--initial-state", o.initialStatePath, initialFile) ||
-        !prepare("--state", o.statePath, finalFile)) {
+        !prepare("--state", o.statePath, finalFile) ||
+        !prepare("--asteroids", o.asteroidsPath, storiesFile)) {
         return badInput;
     }
 
@@ -156,7 +266,16 @@ int run(const batch::Options& o) {
     batch::Progress progress(o.ticks);
     sim::State s(o.count);
     sim::setUp(s, batch::setUpOf(o), seed);
+    const std::int64_t start = resumed ? resumed->tick : 0;
     const batch::RunInfo info = batch::runInfoOf(o, seed, s);
+    if (resumed) {
+        takeUp(s, *resumed);
+    }
+    // The stories' starts, and what the sweep keeps for them, only when they are asked for.
+    const bool stories = !o.asteroidsPath.empty();
+    const batch::Starts starts = stories ? batch::startsOf(s, o.count) : batch::Starts{};
+    sim::Tracks tracks = stories || o.rules.any() ? sim::Tracks(o.count) : sim::Tracks();
+    std::vector<double> lastMeans;  // at the last snapshot, for the stories
     if (initialFile &&
         !finishState(*initialFile, o.initialStatePath, s, o.count, info, "--initial-state")) {
         return runFailed;
@@ -165,13 +284,26 @@ int run(const batch::Options& o) {
     const batch::Rows rows{o.format, o.measure, batch::binsOf(o)};
     const batch::Schedule schedule{o.ticks, o.every};
     std::optional<batch::MeanDistance> means;
+    // A state in ECSV holds the sums of the windows still open after the last tick, which the
+    // run then keeps summing as a longer run would: that run can be resumed from it.
+    const bool resumable = o.statePath.ends_with(".ecsv");
     if (o.measure == batch::Measure::meanDistance) {
-        means.emplace(o.count, info.meanOver, schedule);
+        means.emplace(o.count, info.meanOver, schedule, resumable);
+        if (resumed) {
+            means->resume(*resumed->means);
+            means->finishTick(start);  // opens those that start right after the cut
+        }
     }
     std::vector<batch::Snapshot> kept;  // for the picture
     auto snapshot = [&] {
         batch::Snapshot snap =
             batch::takeSnapshot(s, o.count, o.measure, rows.bins, means ? &*means : nullptr);
+        if (stories && means && s.nbtick == o.ticks) {
+            lastMeans.assign(o.count + 1, 0.0);
+            for (int i = 1; i <= o.count; ++i) {
+                lastMeans[i] = means->mean(s, i, s.nbtick);
+            }
+        }
         const bool written = batch::writeSnapshot(stdout, rows, snap);
         if (!o.plotPath.empty()) {
             kept.push_back(std::move(snap));
@@ -181,7 +313,7 @@ int run(const batch::Options& o) {
 
     // With --every, the series starts from the set-up (tick 0); the last tick always has its
     // row, so --ticks 0 prints the set-up alone.
-    if (!batch::writeHeader(stdout, rows, info) || (schedule.has(0) && !snapshot())) {
+    if (!batch::writeHeader(stdout, rows, info) || (!resumed && schedule.has(0) && !snapshot())) {
         return outputFailed(progress);
     }
     // The engine gives the state of the window's tick-by-tick run, looked at only at the
@@ -191,14 +323,15 @@ int run(const batch::Options& o) {
     try {
         engine.emplace(
             s, o.count,
-            sim::EngineLayout{.threads = o.threads > 0 ? o.threads : sim::usableProcessors()});
+            sim::EngineLayout{.threads = o.threads > 0 ? o.threads : sim::usableProcessors()},
+            &tracks, o.rules);
     } catch (const std::system_error& e) {
         // The files under way are removed as this returns.
         complain(std::string("asteroides-batch: the threads could not be started (") + e.what() +
                  ")");
         return runFailed;
     }
-    for (std::int64_t t = 0; t < o.ticks;) {
+    for (std::int64_t t = start; t < o.ticks;) {
         std::int64_t next = schedule.after(t);
         if (means) {
             next = std::min(next, means->nextMark(t));
@@ -216,8 +349,19 @@ int run(const batch::Options& o) {
     }
     progress.finish();
 
-    if (finalFile && !finishState(*finalFile, o.statePath, s, o.count, info, "--state")) {
+    if (finalFile && !finishState(*finalFile, o.statePath, s, o.count, info, "--state",
+                                  means ? &*means : nullptr)) {
         return runFailed;
+    }
+    if (storiesFile) {
+        std::string reason;
+        if (!batch::writeStories(storiesFile->stream(), s, o.count, starts, tracks, o.rules,
+                                 lastMeans, o.asteroidsPath.ends_with(".ecsv") ? &info : nullptr) ||
+            !storiesFile->commit(reason)) {
+            complain("asteroides-batch: --asteroids: writing failed (" +
+                     (reason.empty() ? std::string(std::strerror(errno)) : reason) + ")");
+            return runFailed;
+        }
     }
     if (!o.plotPath.empty()) {
         std::string error;

@@ -36,23 +36,37 @@ std::optional<double> semiMajorAxis(const sim::State& s, int i) {
     return 1 / inverse;
 }
 
-MeanDistance::MeanDistance(int count, std::int64_t length, Schedule schedule)
-    : length_(length), schedule_(schedule), sum_(count + 1) {
+MeanDistance::MeanDistance(int count, std::int64_t length, Schedule schedule, bool beyond)
+    : length_(length), schedule_(schedule), beyond_(beyond), sum_(count + 1) {
     // The snapshots whose windows reach back to the set-up open now, from a sum of zero.
-    const std::int64_t reach = std::min(length_, schedule_.ticks);
+    const std::int64_t reach = beyond_ ? length_ : std::min(length_, schedule_.ticks);
     for (std::int64_t t = schedule_.every; schedule_.every > 0 && t <= reach;
          t += schedule_.every) {
         open_.push_back({t, {}});
     }
-    if (schedule_.ticks >= 1 && schedule_.ticks <= reach &&
-        (schedule_.every == 0 || schedule_.ticks % schedule_.every != 0)) {
-        open_.push_back({schedule_.ticks, {}});
+    if (schedule_.ticks >= 1 && schedule_.ticks <= reach && !onEvery(schedule_.ticks)) {
+        // In order of the ends, among those of --every.
+        auto at = open_.begin();
+        while (at != open_.end() && at->end < schedule_.ticks) {
+            ++at;
+        }
+        open_.insert(at, {schedule_.ticks, {}});
     }
 }
 
 std::int64_t MeanDistance::nextMark(std::int64_t t) const {
     const std::int64_t end = schedule_.after(t + length_);
-    return end > schedule_.ticks ? schedule_.ticks + 1 : end - length_;
+    if (end <= schedule_.ticks) {
+        return end - length_;
+    }
+    if (beyond_ && schedule_.every > 0) {
+        // The next window of --every past the last tick, if it opens before that tick.
+        const std::int64_t next = ((t + length_) / schedule_.every + 1) * schedule_.every;
+        if (next - length_ <= schedule_.ticks) {
+            return next - length_;
+        }
+    }
+    return schedule_.ticks + 1;
 }
 
 void MeanDistance::add(const sim::State& s, int from, int to) {
@@ -75,8 +89,19 @@ void MeanDistance::finishTick(std::int64_t t) {
         open_.erase(open_.begin());
     }
     const std::int64_t end = t + length_;
-    if (t < 1 || end > schedule_.ticks || !schedule_.has(end)) {
+    if (std::any_of(open_.begin(), open_.end(), [end](const Window& w) { return w.end == end; })) {
+        return;  // opened already, by the run that a resumed one goes on with
+    }
+    const bool wantedBeyond = beyond_ && end > schedule_.ticks && onEvery(end);
+    if (t < 1 || (!wantedBeyond && (end > schedule_.ticks || !schedule_.has(end)))) {
         return;
+    }
+    // Where only windows off --every are open, a run that went on would have none open here
+    // and start its sums again: the sums kept beyond the last tick are then not its.
+    if (beyond_ && onEvery(end) && !open_.empty() &&
+        std::none_of(open_.begin(), open_.end(),
+                     [this](const Window& w) { return onEvery(w.end); })) {
+        exact_ = false;
     }
     if (open_.empty()) {
         // Nothing reads the sum: start it again, so that this window is a plain sum.

@@ -60,7 +60,10 @@ struct Schedule {
 // overlaps no other is summed tick by tick from its first tick.
 class MeanDistance {
   public:
-    MeanDistance(int count, std::int64_t length, Schedule schedule);
+    // With `beyond`, the windows of the snapshots that the same --every would give after the
+    // last tick are summed too, as a longer run would sum them, so that a run resumed from the
+    // last state can finish them; the run's own means are the same either way.
+    MeanDistance(int count, std::int64_t length, Schedule schedule, bool beyond = false);
 
     // Whether the distances of the ticks from now to the next mark enter a window: if not they
     // need not be added.
@@ -79,13 +82,33 @@ class MeanDistance {
     // opens those that start after it.
     void finishTick(std::int64_t t);
 
-  private:
     struct Window {
         std::int64_t end;          // the snapshot's tick
         std::vector<double> base;  // the running sum before its first tick; empty: zero
     };
+    // What a resumed run needs: the running sums and the windows open after the last tick.
+    // None of it when a window of the last snapshot alone (off --every) changed how the later
+    // windows were summed: a longer run would have summed them otherwise.
+    struct Held {
+        std::vector<double> sum;
+        std::vector<Window> open;
+        bool exact = true;
+    };
+    Held held() const { return {sum_, open_, exact_}; }
+    // Takes up the sums of `held` at the resumed run's tick.
+    void resume(Held held) {
+        sum_ = std::move(held.sum);
+        open_ = std::move(held.open);
+    }
+    // Whether a window of the snapshot at `end` would open after tick `t`.
+    bool opensAfter(std::int64_t end, std::int64_t t) const { return end - length_ >= t; }
+
+  private:
+    bool onEvery(std::int64_t t) const { return schedule_.every > 0 && t % schedule_.every == 0; }
     std::int64_t length_;
     Schedule schedule_;
+    bool beyond_;
+    bool exact_ = true;
     std::vector<double> sum_;   // sum_[i], asteroid i's distances added since the last restart
     std::vector<Window> open_;  // in order of their ends
 };

@@ -57,6 +57,20 @@ Option whole(std::string_view name, std::int64_t low, std::int64_t high, Store s
             }};
 }
 
+// A distance above 0 and below the one at which every asteroid is lost, "." as decimal point.
+template <class Store>
+Option distance(std::string_view name, Store store) {
+    return {name, "a number above 0 and below 1500 (with \".\" as decimal point)",
+            [store](Options& o, std::string_view text) {
+                const auto v = realNumber(text);
+                if (!v || !(*v > 0 && *v < sim::lostDistance)) {
+                    return false;
+                }
+                store(o, *v);
+                return true;
+            }};
+}
+
 template <class Value>
 struct Choice {
     std::string_view text;
@@ -205,6 +219,14 @@ const std::vector<Option>& options() {
         file("--state", [](Options& o, std::string_view v) { o.statePath = v; }),
         file("--initial-state", [](Options& o, std::string_view v) { o.initialStatePath = v; }),
         file("--plot", [](Options& o, std::string_view v) { o.plotPath = v; }),
+        file("--asteroids", [](Options& o, std::string_view v) { o.asteroidsPath = v; }),
+        distance("--lost-inside", [](Options& o, double r) { o.rules.inside = r; }),
+        distance("--lost-near-jupiter", [](Options& o, double r) { o.rules.nearJupiter = r; }),
+        {"--resume", "the name of a state file written with --state NAME.ecsv",
+         [](Options& o, std::string_view v) {
+             o.resumePath = v;
+             return !v.empty();
+         }},
         {"--from", "the name of a file of ECSV snapshots (--format ecsv)",
          [](Options& o, std::string_view v) {
              o.fromPath = v;
@@ -271,10 +293,20 @@ bool figureOption(std::string_view name) {
 bool takenWithFrom(std::string_view name) {
     return figureOption(name) || name == "--plot" || name == "--from";
 }
+// A resumed run is the run of its state file: only what it writes, how long and on how many
+// threads are new.
+bool takenWithResume(std::string_view name) {
+    return figureOption(name) || name == "--plot" || name == "--resume" || name == "--ticks" ||
+           name == "--format" || name == "--state" || name == "--threads";
+}
 
 // What --from and the figure's options ask of the options given with them.
 std::string givenCheck(const Options& o, const std::vector<std::string_view>& given) {
     for (const std::string_view name : given) {
+        if (!o.resumePath.empty() && !takenWithResume(name)) {
+            return "--resume goes on with the state's own run: " + std::string(name) +
+                   " does not go with it";
+        }
         if (!o.fromPath.empty() && !takenWithFrom(name)) {
             return "--from draws an earlier run without running one: " + std::string(name) +
                    " does not go with it";
@@ -448,6 +480,15 @@ Options:
   --initial-state F   write the whole state to F right after the set-up
   --state F           write the whole state to F after the last tick
                       (a name ending in .ecsv gets the ecsv header)
+  --asteroids F       write each asteroid's story to F after the last tick (csv, or ECSV for
+                      a name ending in .ecsv): its starting radius, its elements about the Sun
+                      at the start and the end, its mean distance (with mean-distance), the
+                      tick it was lost and why, its closest approach to Jupiter and its tick
+  --lost-inside R     an asteroid is lost once its distance from the Sun falls below R
+                      (an inner planet's orbit; Mars's is 58.6), above 0 and below 1500
+  --lost-near-jupiter R
+                      an asteroid is lost once it comes within R of Jupiter (its Hill
+                      radius, say), above 0 and below 1500
   --plot F            draw the run to F, a name ending in .svg, .png or .pdf; without
                       --every, the last histogram alone; words in French under a French locale
   --plot-colours S    linear, log or relative: the heat map's colours by count, by its
@@ -456,6 +497,10 @@ Options:
                       a curve of the asteroids in play over time
   --plot-size WxH     the picture's size, 300 to 8000 each way (default 1100x1000), in pixels
                       for .png and points for .svg and .pdf
+  --resume F          go on with the run of the state F (written with --state NAME.ecsv) for
+                      --ticks more ticks, with its options, seed and tick: the same final
+                      state and snapshot rows as the run left unbroken; with --ticks,
+                      --format, --state, --plot, the --plot- options and --threads only
   --from F            draw the figure of an earlier run from its snapshots F (--format ecsv),
                       without running: with --plot and the --plot- options only
   -h, --help          print this text and stop

@@ -10,6 +10,7 @@
 
 #include "plot/plot.h"
 #include "simulation/setup.h"
+#include "simulation/tracks.h"
 
 namespace batch {
 
@@ -45,8 +46,11 @@ struct Options {
     int rangeHigh = 300;
     bool binsGiven = false;  // --bin-width or --range was given: bins are named by their edge
 
-    std::string fromPath;  // an earlier run's ECSV snapshots to draw, instead of a run
-    plot::Look look;       // what the figure shows beyond the run; its language is the locale's
+    std::string asteroidsPath;  // each asteroid's story after the last tick, if not empty
+    sim::RemovalRules rules;    // --lost-inside, --lost-near-jupiter; none by default
+    std::string resumePath;     // a state to go on from, for --ticks more ticks, if not empty
+    std::string fromPath;       // an earlier run's ECSV snapshots to draw, instead of a run
+    plot::Look look;  // what the figure shows beyond the run; its language is the locale's
 
     bool help = false;     // -h or --help: print the usage, run nothing
     bool version = false;  // --version: print the version and the licence, run nothing

@@ -107,19 +107,31 @@ static void appendNumber(std::string& line, double v) {
 }
 
 static void writeRow(std::FILE* out, const char* body, int i, double x, double y, double vx,
-                     double vy, double r) {
+                     double vy, double r, const MeanDistance::Held* means = nullptr) {
     std::string line = body;
     line += ',' + std::to_string(i);
     for (double v : {x, y, vx, vy, r}) {
         appendNumber(line, v);
     }
+    if (means != nullptr) {
+        appendNumber(line, means->sum[i]);
+        for (const MeanDistance::Window& w : means->open) {
+            if (!w.base.empty()) {
+                appendNumber(line, w.base[i]);
+            }
+        }
+    }
     line += '\n';
     std::fputs(line.c_str(), out);
 }
 
-void writeState(std::FILE* out, const sim::State& s, int n, const RunInfo* ecsv) {
+void writeState(std::FILE* out, const sim::State& s, int n, const RunInfo* ecsv,
+                const MeanDistance::Held* means) {
+    if (ecsv == nullptr) {
+        means = nullptr;
+    }
     if (ecsv != nullptr) {
-        const std::vector<Column> columns = {
+        std::vector<Column> columns = {
             {"body", "string", "", "sun, jupiter or asteroid", false},
             {"i", "int64", "", "the asteroid's number, from 1; 0 for the two bodies"},
             {"x", "float64", "pix", "position, to the right, about the barycentre"},
@@ -130,15 +142,35 @@ void writeState(std::FILE* out, const sim::State& s, int n, const RunInfo* ecsv)
              "the asteroid's orbit radius at the set-up, then its distance from the Sun at its "
              "last step; 0 for the two bodies"},
         };
-        const Moment held{s.nbtick, sim::revolutions(s)};
+        Moment held;
+        held.tick = s.nbtick;
+        held.revolutions = sim::revolutions(s);
+        if (means != nullptr) {
+            held.meanHeld = true;
+            held.meanExact = means->exact;
+            columns.push_back({"mean_sum", "float64", "pix",
+                               "the running sum of the asteroid's distances for the mean "
+                               "distance's open windows; 0 for the two bodies"});
+            for (const MeanDistance::Window& w : means->open) {
+                held.meanWindows.push_back(w.end);
+                if (!w.base.empty()) {
+                    columns.push_back({"mean_base_" + std::to_string(w.end), "float64", "pix",
+                                       "the running sum before the first tick of the window "
+                                       "that ends at tick " +
+                                           std::to_string(w.end)});
+                }
+            }
+        }
         std::fputs(ecsvHeader(columns, *ecsv, &held).c_str(), out);
     } else {
         std::fputs("body,i,x,y,vx,vy,r\n", out);
     }
-    writeRow(out, "sun", 0, s.xsun, s.ysun, s.vxsun, s.vysun, 0);
-    writeRow(out, "jupiter", 0, s.xjup, s.yjup, s.vxjup, s.vyjup, 0);
+    // The two bodies have no sums: element 0 of each array, never used, is 0.
+    writeRow(out, "sun", 0, s.xsun, s.ysun, s.vxsun, s.vysun, 0, means);
+    writeRow(out, "jupiter", 0, s.xjup, s.yjup, s.vxjup, s.vyjup, 0, means);
     for (int i = 1; i <= n; ++i) {
-        writeRow(out, "asteroid", i, s.xsat[i], s.ysat[i], s.vxsat[i], s.vysat[i], s.rsat[i]);
+        writeRow(out, "asteroid", i, s.xsat[i], s.ysat[i], s.vxsat[i], s.vysat[i], s.rsat[i],
+                 means);
     }
 }
 

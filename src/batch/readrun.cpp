@@ -2,6 +2,7 @@
 // Reading back the ECSV snapshots of a run.
 #include "batch/readrun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -163,6 +164,43 @@ bool optionsOf(const std::map<std::string, std::string>& meta, EarlierRun& run,
     o.rangeHigh = *high;
     o.meanOver = run.meanOver;
     o.format = Format::ecsv;
+    // Written only when given.
+    for (const auto& [key, into] : {std::pair{"options.lost-inside", &o.rules.inside},
+                                    std::pair{"options.lost-near-jupiter", &o.rules.nearJupiter}}) {
+        if (meta.count(key) != 0 && !real(key, *into)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The header of an ECSV file that asteroides-batch wrote, read up to its line of column names;
+// `in` is then at the first row.
+struct Header {
+    std::ifstream in;
+    std::map<std::string, std::string> meta;
+    std::string names;       // the line of column names
+    std::int64_t lines = 0;  // read so far
+    bool ecsv = false;       // false: not ECSV at all (a csv or json output, a csv state)
+};
+
+bool readHeader(const std::string& path, Header& h, std::string& error) {
+    h.in.open(path, std::ios::binary);
+    if (!h.in) {
+        error = "cannot read " + quoted(path) + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    std::vector<std::string> header;
+    std::string line;
+    while (std::getline(h.in, line) && line.starts_with("#")) {
+        header.push_back(line);
+    }
+    h.lines = static_cast<std::int64_t>(header.size()) + 1;
+    h.names = line;
+    h.meta = metaOf(header);
+    const auto program = h.meta.find("program");
+    h.ecsv = !header.empty() && header.front().starts_with("# %ECSV") && program != h.meta.end() &&
+             program->second == "asteroides-batch";
     return true;
 }
 
@@ -174,29 +212,19 @@ RunInfo EarlierRun::info() const {
 }
 
 bool readRun(const std::string& path, EarlierRun& run, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + quoted(path) + " (" + std::strerror(errno) + ")";
+    Header h;
+    if (!readHeader(path, h, error)) {
         return false;
     }
-    std::vector<std::string> header;
+    if (!h.ecsv) {
+        error =
+            quoted(path) + " is not the ECSV snapshots of a run (asteroides-batch --format ecsv)";
+        return false;
+    }
+    const std::map<std::string, std::string>& meta = h.meta;
+    std::ifstream& in = h.in;
     std::string line;
-    while (std::getline(in, line) && line.starts_with("#")) {
-        header.push_back(line);
-    }
-    const std::string notOurs =
-        quoted(path) + " is not the ECSV snapshots of a run (asteroides-batch --format ecsv)";
-    if (header.empty() || !header.front().starts_with("# %ECSV")) {
-        error = notOurs;
-        return false;
-    }
-    const std::map<std::string, std::string> meta = metaOf(header);
-    if (const auto p = meta.find("program"); p == meta.end() || p->second != "asteroides-batch") {
-        error = notOurs;
-        return false;
-    }
-    // The line after the header names the columns.
-    const std::vector<std::string_view> names = fields(line);
+    const std::vector<std::string_view> names = fields(h.names);
     if (!names.empty() && names.front() == "body") {
         error = quoted(path) + " holds a state (--state), not the snapshots of a run";
         return false;
@@ -216,7 +244,7 @@ bool readRun(const std::string& path, EarlierRun& run, std::string& error) {
     }
 
     run.snapshots.clear();
-    std::int64_t lineNumber = static_cast<std::int64_t>(header.size()) + 1;
+    std::int64_t lineNumber = h.lines;
     while (std::getline(in, line)) {
         ++lineNumber;
         const std::vector<std::string_view> values = fields(trimmed(line));
@@ -247,6 +275,155 @@ bool readRun(const std::string& path, EarlierRun& run, std::string& error) {
     if (run.snapshots.empty()) {
         error = quoted(path) + " has no snapshot row";
         return false;
+    }
+    return true;
+}
+
+}  // namespace batch
+
+namespace batch {
+
+bool readResume(const std::string& path, ResumedRun& resumed, std::string& error) {
+    Header h;
+    if (!readHeader(path, h, error)) {
+        return false;
+    }
+    const std::vector<std::string_view> names = fields(trimmed(h.names));
+    const bool state = names.size() >= 7 && names[0] == "body" && names[1] == "i";
+    if (!h.ecsv) {
+        error = quoted(path) + (state ? " is a csv state, which holds neither the run's options "
+                                        "nor its tick: write the state to a name ending in .ecsv"
+                                      : " is not a state file of asteroides-batch (--state)");
+        return false;
+    }
+    if (!state) {
+        error = quoted(path) + " holds the snapshots of a run, not its state (--state)";
+        return false;
+    }
+    const auto tick = h.meta.find("tick");
+    const std::optional<std::int64_t> at =
+        tick == h.meta.end() ? std::nullopt : numberOf<std::int64_t>(tick->second);
+    if (!at) {
+        error = quoted(path) + " does not say which tick it holds (written by an older version)";
+        return false;
+    }
+    EarlierRun& run = resumed.run;
+    std::string missing;
+    if (!optionsOf(h.meta, run, missing)) {
+        error = quoted(path) + " does not give its run's " + missing;
+        return false;
+    }
+    resumed.tick = *at;
+
+    // The mean distance's open windows, with a column for each one that has a base.
+    const bool meanDistance = run.options.measure == Measure::meanDistance;
+    std::vector<std::int64_t> ends;
+    if (meanDistance) {
+        const auto windows = h.meta.find("mean_windows");
+        if (windows == h.meta.end()) {
+            error = quoted(path) +
+                    " holds no running sums of the mean distance (written by an "
+                    "older version)";
+            return false;
+        }
+        if (h.meta.count("mean_exact") == 0 || h.meta.at("mean_exact") != "true") {
+            error = quoted(path) +
+                    " holds running sums of the mean distance that a longer run would not have "
+                    "(its last tick is not a multiple of --every): cut runs on a multiple of "
+                    "--every";
+            return false;
+        }
+        std::string_view list = trimmed(windows->second);
+        if (list.starts_with("[")) {
+            list.remove_prefix(1);
+        }
+        if (list.ends_with("]")) {
+            list.remove_suffix(1);
+        }
+        for (const std::string_view item : fields(list)) {
+            if (trimmed(item).empty()) {
+                continue;
+            }
+            const auto end = numberOf<std::int64_t>(trimmed(item));
+            if (!end) {
+                error = quoted(path) + " does not give its run's mean_windows";
+                return false;
+            }
+            ends.push_back(*end);
+        }
+    }
+    std::vector<std::string> expected = {"body", "i", "x", "y", "vx", "vy", "r"};
+    std::vector<bool> withBase;
+    if (meanDistance) {
+        expected.push_back("mean_sum");
+    }
+    for (const std::int64_t end : ends) {
+        const std::string name = "mean_base_" + std::to_string(end);
+        const bool has = std::find(names.begin(), names.end(), name) != names.end();
+        withBase.push_back(has);
+        if (has) {
+            expected.push_back(name);
+        }
+    }
+    if (names.size() != expected.size() ||
+        !std::equal(names.begin(), names.end(), expected.begin())) {
+        error = quoted(path) + " does not have the columns of its run's state";
+        return false;
+    }
+
+    const int n = run.options.count;
+    resumed.x.assign(n + 1, 0.0);
+    resumed.y = resumed.vx = resumed.vy = resumed.r = resumed.x;
+    MeanDistance::Held held;
+    if (meanDistance) {
+        held.sum.assign(n + 1, 0.0);
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+            held.open.push_back(
+                {ends[k], withBase[k] ? std::vector<double>(n + 1, 0.0) : std::vector<double>{}});
+        }
+    }
+    std::string line;
+    std::int64_t lineNumber = h.lines;
+    for (int row = -2; row < n; ++row) {
+        ++lineNumber;
+        const bool got = static_cast<bool>(std::getline(h.in, line));
+        const std::vector<std::string_view> values = fields(trimmed(line));
+        const char* body = row == -2 ? "sun" : row == -1 ? "jupiter" : "asteroid";
+        const int i = row < 0 ? 0 : row + 1;
+        bool good = got && values.size() == expected.size() && values[0] == body &&
+                    numberOf<int>(values[1]) == i;
+        std::vector<double> v;
+        for (std::size_t k = 2; good && k < values.size(); ++k) {
+            const auto d = numberOf<double>(values[k]);
+            good = d.has_value();
+            v.push_back(d.value_or(0));
+        }
+        if (!good) {
+            error = quoted(path) + ", line " + std::to_string(lineNumber) + ": not the row of " +
+                    body + (row < 0 ? "" : " " + std::to_string(i)) + " of its columns";
+            return false;
+        }
+        if (row < 0) {
+            std::copy(v.begin(), v.begin() + 4, resumed.bodies.begin() + 4 * (row + 2));
+            continue;
+        }
+        resumed.x[i] = v[0];
+        resumed.y[i] = v[1];
+        resumed.vx[i] = v[2];
+        resumed.vy[i] = v[3];
+        resumed.r[i] = v[4];
+        if (meanDistance) {
+            held.sum[i] = v[5];
+            std::size_t column = 6;
+            for (MeanDistance::Window& w : held.open) {
+                if (!w.base.empty()) {
+                    w.base[i] = v[column++];
+                }
+            }
+        }
+    }
+    if (meanDistance) {
+        resumed.means = std::move(held);
     }
     return true;
 }

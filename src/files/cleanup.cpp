@@ -10,9 +10,10 @@
 
 namespace files {
 
-// The temporaries that exist right now, for the signal handler to remove. Two are enough for
-// the two state files; atomics of pointers are what a handler may safely read.
-static std::atomic<const char*> temporaries[2];
+// The temporaries that exist right now, for the signal handler to remove. Three are enough for
+// the two state files and the asteroids' stories; atomics of pointers are what a handler may
+// safely read.
+static std::atomic<const char*> temporaries[3];
 
 extern "C" void removeTemporaries(int sig) {
     for (auto& t : temporaries) {

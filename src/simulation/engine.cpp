@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "simulation/run.h"
@@ -40,6 +41,17 @@ struct Arrays {
     double *ax, *ay, *vx, *vy, *x, *y, *r;
 };
 
+// What a watched run keeps of each place beyond the step, and its rules of removal; a run
+// that watches nothing has no closest.
+struct Watch {
+    double* closest = nullptr;
+    double* closestTick = nullptr;
+    double* lastTick = nullptr;
+    double inside = 0;
+    double near = 0;
+    double tick0 = 0;  // the run's tick before the block's first
+};
+
 // A chunk as a sweep sees it: its arrays, in the state or in a worker's scratch, place by place.
 struct Chunk {
     Arrays a;
@@ -51,13 +63,69 @@ struct Chunk {
     int inPlay;
     int* from;
     int* slot;
+    Watch w = {};
 };
 
-// Every place through the block, lost ones included, as the tick's sweep goes.
+// Found lost at the start of a tick: beyond the limit, or removed by a rule of a watched run.
+[[gnu::always_inline]] inline bool gone(double r, double closest, const Watch& w) {
+    return !(r < lostDistance) || r < w.inside || closest < w.near;
+}
+
+// Every place through ticks first..first + len - 1 of the block with the guard, as sweep()
+// goes, and what a watched run keeps: the closest approach and the last tick that advanced it.
 template <bool sum>
+[[gnu::always_inline]] inline void sweepWatched(const Pullers* pullers, int first, int len,
+                                                const StepConstants c, Chunk& k) {
+    const Watch w = k.w;
+    double* __restrict ax = k.a.ax;
+    double* __restrict ay = k.a.ay;
+    double* __restrict vx = k.a.vx;
+    double* __restrict vy = k.a.vy;
+    double* __restrict x = k.a.x;
+    double* __restrict y = k.a.y;
+    double* __restrict r = k.a.r;
+    double* __restrict total = k.sum;
+    double* __restrict closest = w.closest;
+    double* __restrict closestTick = w.closestTick;
+    double* __restrict lastTick = w.lastTick;
+    for (int t = first; t < first + len; ++t) {
+        const Pullers b = pullers[t];
+        const double tick = w.tick0 + t + 1;
+        for (int i = 0; i < k.count; ++i) {
+            const bool live = !gone(r[i], closest[i], w);
+            const Asteroid n = advance<true>(b, c, vx[i], vy[i], x[i], y[i]);
+            const std::uint64_t mask = live ? ~std::uint64_t{0} : 0;
+            ax[i] = keepIf(mask, n.ax, ax[i]);
+            ay[i] = keepIf(mask, n.ay, ay[i]);
+            vx[i] = keepIf(mask, n.vx, vx[i]);
+            vy[i] = keepIf(mask, n.vy, vy[i]);
+            x[i] = keepIf(mask, n.x, x[i]);
+            y[i] = keepIf(mask, n.y, y[i]);
+            r[i] = keepIf(mask, n.r, r[i]);
+            if constexpr (sum) {
+                total[i] += r[i];
+            }
+            const bool closer = live && n.rj < closest[i];
+            closest[i] = closer ? n.rj : closest[i];
+            closestTick[i] = closer ? tick : closestTick[i];
+            lastTick[i] = live ? tick : lastTick[i];
+        }
+    }
+}
+
+// Every place through the block, lost ones included, as the tick's sweep goes.
+template <bool sum, bool watch>
 [[gnu::always_inline]] inline void sweepEvery(const Pullers* pullers, int len,
                                               const StepConstants c, Chunk& k,
                                               std::uint8_t* __restrict stepped) {
+    if constexpr (watch) {
+        sweepWatched<sum>(pullers, 0, len - 1, c, k);
+        for (int i = 0; i < k.count; ++i) {
+            stepped[i] = !gone(k.a.r[i], k.w.closest[i], k.w);
+        }
+        sweepWatched<sum>(pullers, len - 1, 1, c, k);
+        return;
+    }
     const Arrays a = k.a;
     sweep<sum>(pullers, len - 1, c, 0, k.count, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r, k.sum);
     // The tick's sweep marks which asteroids its step advanced. Only the block's last tick can
@@ -72,20 +140,31 @@ template <bool sum>
 // false when one of them was found at the limit. A distance of zero shows the tick after: its
 // infinite pull leaves an infinity or a NaN in the velocity, which carries the asteroid past the
 // limit or to a NaN distance in the next tick; a block's last tick is looked at apart.
-template <bool sum>
+template <bool sum, bool watch>
 [[gnu::always_inline]] inline bool tickInPlay(const Pullers b, const StepConstants c, int n,
                                               double* __restrict ax, double* __restrict ay,
                                               double* __restrict vx, double* __restrict vy,
                                               double* __restrict x, double* __restrict y,
-                                              double* __restrict r, double* __restrict rsatSum) {
+                                              double* __restrict r, double* __restrict rsatSum,
+                                              const Watch w, double tick) {
     std::int64_t met = 0;
+    double* __restrict closest = w.closest;
+    double* __restrict closestTick = w.closestTick;
     for (int i = 0; i < n; ++i) {
         const Asteroid s = advance<false>(b, c, vx[i], vy[i], x[i], y[i]);
         store(s, i, ax, ay, vx, vy, x, y, r);
         if constexpr (sum) {
             rsatSum[i] += s.r;
         }
-        met |= s.r < lostDistance ? 0 : 1;
+        if constexpr (watch) {
+            const bool closer = s.rj < closest[i];
+            const double nearest = closer ? s.rj : closest[i];
+            closest[i] = nearest;
+            closestTick[i] = closer ? tick : closestTick[i];
+            met |= gone(s.r, nearest, w) ? 1 : 0;
+        } else {
+            met |= s.r < lostDistance ? 0 : 1;
+        }
     }
     return met == 0;
 }
@@ -104,9 +183,12 @@ bool mayHaveMetZero(const Chunk& k) {
 // Puts the asteroids that the last tick found at the limit behind those in play, frozen from
 // tick `from` on, as the guarded step leaves a lost asteroid.
 void retire(Chunk& k, int from) {
-    double* const arrays[] = {k.a.ax, k.a.ay, k.a.vx, k.a.vy, k.a.x, k.a.y, k.a.r, k.sum};
+    double* const arrays[] = {k.a.ax, k.a.ay, k.a.vx,      k.a.vy,          k.a.x,       k.a.y,
+                              k.a.r,  k.sum,  k.w.closest, k.w.closestTick, k.w.lastTick};
     for (int j = 0; j < k.inPlay;) {
-        if (k.a.r[j] < lostDistance) {
+        const double closest =
+            k.w.closest != nullptr ? k.w.closest[j] : std::numeric_limits<double>::infinity();
+        if (!gone(k.a.r[j], closest, k.w)) {
             ++j;
             continue;
         }
@@ -124,13 +206,13 @@ void retire(Chunk& k, int from) {
 // The asteroids in play through the block, the lost ones only adding their frozen distance to
 // their sums. False when a tick met a zero distance: the chunk is then to be swept again from
 // the block's start with the guard.
-template <bool sum>
+template <bool sum, bool watch>
 [[gnu::always_inline]] inline bool sweepInPlay(const Pullers* pullers, int len,
                                                const StepConstants c, Chunk& k) {
     const Arrays a = k.a;
     for (int t = 0; t < len; ++t) {
-        if (tickInPlay<sum>(pullers[t], c, k.inPlay, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r,
-                            k.sum)) {
+        if (tickInPlay<sum, watch>(pullers[t], c, k.inPlay, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r,
+                                   k.sum, k.w, k.w.tick0 + t + 1)) {
             continue;
         }
         if (mayHaveMetZero(k)) {
@@ -158,16 +240,23 @@ template <bool sum>
 [[gnu::always_inline]] inline bool sweepChunk(const Pullers* pullers, int len,
                                               const StepConstants& c, Chunk& k,
                                               std::uint8_t* stepped) {
+    const bool watch = k.w.closest != nullptr;
     if (stepped != nullptr) {
-        if (k.sum != nullptr) {
-            sweepEvery<true>(pullers, len, c, k, stepped);
+        if (watch) {
+            k.sum != nullptr ? sweepEvery<true, true>(pullers, len, c, k, stepped)
+                             : sweepEvery<false, true>(pullers, len, c, k, stepped);
         } else {
-            sweepEvery<false>(pullers, len, c, k, stepped);
+            k.sum != nullptr ? sweepEvery<true, false>(pullers, len, c, k, stepped)
+                             : sweepEvery<false, false>(pullers, len, c, k, stepped);
         }
         return true;
     }
-    return k.sum != nullptr ? sweepInPlay<true>(pullers, len, c, k)
-                            : sweepInPlay<false>(pullers, len, c, k);
+    if (watch) {
+        return k.sum != nullptr ? sweepInPlay<true, true>(pullers, len, c, k)
+                                : sweepInPlay<false, true>(pullers, len, c, k);
+    }
+    return k.sum != nullptr ? sweepInPlay<true, false>(pullers, len, c, k)
+                            : sweepInPlay<false, false>(pullers, len, c, k);
 }
 
 // The same sweep built for each vector width, so that each can be asked for.
@@ -239,8 +328,10 @@ static int chunkFor(const EngineLayout& layout, int n) {
     return std::clamp((share + 7) / 8 * 8, 64, 512);
 }
 
-Engine::Engine(State& s, int n, EngineLayout layout)
+Engine::Engine(State& s, int n, EngineLayout layout, Tracks* tracks, RemovalRules rules)
     : s_(s),
+      tracks_(tracks != nullptr && !tracks->empty() ? tracks : nullptr),
+      rules_(rules),
       n_(std::clamp(n, 0, s.capacity)),
       layout_{std::max(1, layout.threads), chunkFor(layout, n_), std::max(1, layout.block),
               widest(layout.vectors)},
@@ -309,7 +400,7 @@ void Engine::runBlock(int ticks, double* rsatSum, const std::function<void(std::
 // load of one is then taken for a reload of a store just made to another (4K aliasing). Here
 // they are 64-byte aligned and staggered by 256 bytes.
 Engine::Scratch::Scratch(int chunk)
-    : stride((chunk + 7) / 8 * 8 + 32), buffer(8 * stride + 8), slot(chunk), from(chunk) {}
+    : stride((chunk + 7) / 8 * 8 + 32), buffer(11 * stride + 8), slot(chunk), from(chunk) {}
 
 double* Engine::Scratch::array(int k) {
     const auto at = reinterpret_cast<std::uintptr_t>(buffer.data());
@@ -319,10 +410,28 @@ double* Engine::Scratch::array(int k) {
 void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum, Scratch& scratch) {
     const int lo = 1 + k * layout_.chunk;
     const int count = std::min(n_ + 1 - lo, layout_.chunk);
-    double* const state[] = {s_.axsat.data(), s_.aysat.data(), s_.vxsat.data(), s_.vysat.data(),
-                             s_.xsat.data(),  s_.ysat.data(),  s_.rsat.data(),  rsatSum};
-    const int arrays = rsatSum != nullptr ? 8 : 7;
+    const bool watched = tracks_ != nullptr;
+    // The state's arrays by their place in the scratch: the step's seven, the sums, the watch.
+    double* const state[] = {s_.axsat.data(),
+                             s_.aysat.data(),
+                             s_.vxsat.data(),
+                             s_.vysat.data(),
+                             s_.xsat.data(),
+                             s_.ysat.data(),
+                             s_.rsat.data(),
+                             rsatSum,
+                             watched ? tracks_->closest.data() : nullptr,
+                             watched ? tracks_->closestTick.data() : nullptr,
+                             watched ? tracks_->lastTick.data() : nullptr};
+    constexpr int arrays = std::size(state);
     std::uint8_t* const stepped = s_.stepped.data() + lo;
+    // The run's tick before the block's first: the Sun and Jupiter have been stepped through it.
+    const double tick0 = static_cast<double>(s_.nbtick - ticks);
+    auto watchOf = [&](double* closest, double* closestTick, double* lastTick) {
+        return watched
+                   ? Watch{closest, closestTick, lastTick, rules_.inside, rules_.nearJupiter, tick0}
+                   : Watch{};
+    };
     // A block of a few ticks (snapshots close together) is swept in place: copying would cost
     // more than the aliasing it avoids.
     if (ticks < scratchTicks) {
@@ -333,28 +442,38 @@ void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum,
                  count,
                  nullptr,
                  nullptr};
+        if (watched) {
+            in.w = watchOf(state[8] + lo, state[9] + lo, state[10] + lo);
+        }
         sweepOn(layout_.vectors, pullers_.data(), ticks, c, in, stepped);
         return;
     }
 
     // In the scratch the asteroids in play come first, in their order, the lost ones after:
     // the sweep then takes only the first ones, and what it leaves goes back to its place.
+    const Watch rules = watchOf(nullptr, nullptr, nullptr);
+    auto inPlayNow = [&](int i) {
+        return !gone(s_.rsat[i], watched ? tracks_->closest[i] : 0.0, rules);
+    };
     int* const slot = scratch.slot.data();
     int* const from = scratch.from.data();
     int inPlay = 0;
     for (int j = 0; j < count; ++j) {
-        if (s_.rsat[lo + j] < lostDistance) {
+        if (inPlayNow(lo + j)) {
             slot[inPlay++] = j;
         }
     }
     for (int j = 0, back = inPlay; j < count; ++j) {
-        if (!(s_.rsat[lo + j] < lostDistance)) {
+        if (!inPlayNow(lo + j)) {
             from[back] = 0;
             slot[back++] = j;
         }
     }
     const auto copyIn = [&] {
         for (int a = 0; a < arrays; ++a) {
+            if (state[a] == nullptr) {
+                continue;
+            }
             const double* src = state[a] + lo;
             double* dst = scratch.array(a);
             for (int j = 0; j < count; ++j) {
@@ -370,10 +489,23 @@ void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum,
              inPlay,
              from,
              slot};
+    if (watched) {
+        in.w = watchOf(scratch.array(8), scratch.array(9), scratch.array(10));
+    }
     if (sweepOn(layout_.vectors, pullers_.data(), ticks, c, in, nullptr)) {
         // In play at the start of the block's last tick: not lost before it.
         for (int j = 0; j < count; ++j) {
             stepped[slot[j]] = j < in.inPlay || from[j] >= ticks;
+        }
+        if (watched) {
+            // The last tick that advanced each one: the block's last for those still in play,
+            // the tick before the one it was found lost in for those lost during it.
+            double* lastTick = in.w.lastTick;
+            for (int j = 0; j < count; ++j) {
+                lastTick[j] = j < in.inPlay ? tick0 + ticks
+                              : from[j] > 0 ? tick0 + from[j]
+                                            : lastTick[j];
+            }
         }
     } else {
         // A zero distance, which is left to the guarded step: the whole block again from the
@@ -383,6 +515,9 @@ void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum,
         sweepOn(layout_.vectors, pullers_.data(), ticks, c, in, stepped);
     }
     for (int a = 0; a < arrays; ++a) {
+        if (state[a] == nullptr) {
+            continue;
+        }
         const double* src = scratch.array(a);
         double* dst = state[a] + lo;
         for (int j = 0; j < count; ++j) {

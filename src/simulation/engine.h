@@ -13,6 +13,7 @@
 
 #include "simulation/state.h"
 #include "simulation/step.h"
+#include "simulation/tracks.h"
 
 namespace sim {
 
@@ -45,7 +46,10 @@ int onlineProcessors();
 class Engine {
   public:
     // For asteroids 1..n of `s`, which the engine reads and writes only inside advance().
-    Engine(State& s, int n, EngineLayout layout);
+    // With `tracks` (not empty), the sweep also keeps each asteroid's closest approach to
+    // Jupiter and the last tick that advanced it, and removes by `rules` as well as at the
+    // limit; without, the sweep is the same as before either existed, to the bit.
+    Engine(State& s, int n, EngineLayout layout, Tracks* tracks = nullptr, RemovalRules rules = {});
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -71,7 +75,7 @@ class Engine {
                   std::int64_t doneBefore);
     struct Scratch {
         explicit Scratch(int chunk);
-        double* array(int k);  // k = 0..7: the seven arrays of the step, then the sums
+        double* array(int k);  // k = 0..10: the step's seven arrays, the sums, the watch's three
         std::size_t stride;    // doubles from one array to the next
         std::vector<double> buffer;
         std::vector<int> slot;  // the asteroid at each place, counted from the chunk's first
@@ -82,6 +86,8 @@ class Engine {
     using Clock = std::chrono::steady_clock;
 
     State& s_;
+    Tracks* tracks_;  // null: nothing watched
+    RemovalRules rules_;
     int n_;
     EngineLayout layout_;           // with its sizes settled and `widest` made a width
     int chunks_;                    // pieces of 1..n of layout_.chunk asteroids

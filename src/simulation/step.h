@@ -46,6 +46,9 @@ struct Asteroid {
     double vx, vy;
     double x, y;
     double r;  // distance from the Sun measured by the last step; 1500 or more: lost
+    // Distance from Jupiter measured by the same step, for the runs that watch it; nothing
+    // stores it otherwise.
+    double rj = 0;
 };
 
 // 1 / d^3, or 0 where two bodies coincide exactly: a pull with no direction is left out
@@ -89,7 +92,7 @@ template <bool guarded>
     const double nvy = vy + (ay + jy) * c.dt;
     // The distance is taken before the asteroid's own displacement: one that crosses the limit
     // is still advanced and placed, and found lost at the next tick.
-    return {ax, ay, nvx, nvy, x + nvx * c.dt, y + nvy * c.dt, d};
+    return {ax, ay, nvx, nvy, x + nvx * c.dt, y + nvy * c.dt, d, e};
 }
 
 // The step of one asteroid, or nothing for a lost one. Written without branches (a lost

@@ -335,13 +335,17 @@ TEST_F(Batch, HelpNamesEveryOptionOnStandardOutput) {
                                "--plot-show",
                                "--plot-size",
                                "--from",
+                               "--asteroids",
+                               "--lost-inside",
+                               "--lost-near-jupiter",
+                               "--resume",
                                "-h, --help",
                                "--version",
                                "--mass=800",
                                "--state --x"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
-    EXPECT_EQ(valuedOptions(r.out).size(), 22u) << "the listing's layout is not what it was";
+    EXPECT_EQ(valuedOptions(r.out).size(), 26u) << "the listing's layout is not what it was";
 
     const Result h = run({"-h", "--bogus"});
     EXPECT_EQ(h.status, 0);
@@ -397,12 +401,18 @@ TEST_F(Batch, AJoinedValueIsTheValueThatFollows) {
         {"--plot-colours", {"log", {"--plot", "{dir}/run.svg", "--every", "5"}}},
         {"--plot-show", {"start,left", {"--plot", "{dir}/run.svg", "--every", "5"}}},
         {"--plot-size", {"400x300", {"--plot", "{dir}/run.svg"}}},
+        {"--asteroids", {"{dir}/a.csv"}},
+        // Beyond every starting radius, or Jupiter's distance: all are lost at once.
+        {"--lost-inside", {"300"}},
+        {"--lost-near-jupiter", {"1400"}},
     };
     const std::vector<std::string> base = {"--seed", "5", "--count", "4", "--ticks", "20"};
     const std::string help = run({"--help"}).out;
     for (const auto& name : valuedOptions(help)) {
-        // --from runs nothing, so takes none of the base run's options: BatchFrom joins it.
-        EXPECT_TRUE(values.count(name) || name == "--from") << name << " has no row here";
+        // --from and --resume take none of the base run's options: BatchFrom and BatchResume
+        // give their values joined.
+        EXPECT_TRUE(values.count(name) || name == "--from" || name == "--resume")
+            << name << " has no row here";
     }
 
     struct Outcome {

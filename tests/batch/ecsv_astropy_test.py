@@ -44,7 +44,8 @@ def main():
 
     with tempfile.TemporaryDirectory() as work:
         plain = run(batch, ["--state", f"{work}/s.csv"])
-        ecsv = run(batch, ["--format", "ecsv", "--state", f"{work}/s.ecsv"])
+        ecsv = run(batch, ["--format", "ecsv", "--state", f"{work}/s.ecsv",
+                           "--asteroids", f"{work}/a.ecsv"])
 
         Path(f"{work}/out.ecsv").write_text(ecsv)
         table = Table.read(f"{work}/out.ecsv", format="ascii.ecsv")
@@ -78,7 +79,11 @@ def main():
 
         state = Table.read(f"{work}/s.ecsv", format="ascii.ecsv")
         plain_state = pandas.read_csv(f"{work}/s.csv", float_precision="round_trip")
-        check(state.colnames == ["body", "i", "x", "y", "vx", "vy", "r"], "state columns")
+        # A mean-distance run's state also holds the running sums that a resumed run needs.
+        check(state.colnames == ["body", "i", "x", "y", "vx", "vy", "r", "mean_sum"],
+              f"state columns {state.colnames}")
+        check(state.meta["mean_windows"] == [] and state.meta["mean_exact"] is True,
+              "the windows open after the state's tick")
         check(str(state["x"].unit) == "pix", f"unit of x: {state['x'].unit}")
         check(list(state["body"][:3]) == ["sun", "jupiter", "asteroid"], "bodies")
         check(state.meta["tick"] == 600, f"state at tick {state.meta.get('tick')}")
@@ -87,6 +92,15 @@ def main():
         for name in ["x", "y", "vx", "vy", "r"]:
             check(list(state[name]) == list(plain_state[name]), f"state values of {name}")
         check(Path(f"{work}/s.ecsv").read_text().startswith("# %ECSV 1.0\n"), "signature")
+
+        # The asteroids' stories: empty cells (in play: no loss) read as masked values.
+        stories = Table.read(f"{work}/a.ecsv", format="ascii.ecsv")
+        check(stories.colnames == ["i", "r0", "a0", "e0", "a", "e", "mean_distance", "lost_tick",
+                                   "lost_why", "closest", "closest_tick"],
+              f"stories' columns {stories.colnames}")
+        check(len(stories) == 200 and str(stories["closest"].unit) == "pix", "stories")
+        in_play = getattr(stories["lost_tick"], "mask", [False] * len(stories))
+        check(sum(in_play) == int(frame["left"].iloc[-1]), "in play as the last row counts")
 
     for failure in failures:
         print("FAIL:", failure)

@@ -86,9 +86,7 @@ TEST_F(BatchFrom, RefusesWhatIsNotARunsSnapshots) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Result r = runBatch(c.args, scratch);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        expectRefused(r, c.reason);
         EXPECT_EQ(split(r.err, '\n').size(), r.err.find("Try") == std::string::npos ? 1u : 2u)
             << r.err;
         EXPECT_FALSE(fs::exists(picture));

@@ -111,6 +111,13 @@ inline Result runBatch(const std::vector<std::string>& args, const fs::path& scr
     return {status, readFile(out), readFile(err)};
 }
 
+// A refusal of the command line: status 2, nothing on standard output, the reason named.
+inline void expectRefused(const Result& r, const std::string& reason) {
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+}
+
 inline std::vector<std::string> split(const std::string& text, char sep) {
     std::vector<std::string> parts;
     std::string part;
