@@ -126,7 +126,8 @@ class LocalRuns(Work):
         self.assertEqual(sweep("pending", folder).stdout, "")
         # Two points at a time share the processors.
         threads = max(1, len(os.sched_getaffinity(0)) // 2)
-        self.assertEqual(done.stdout.count(f" on {threads} threads\n"), 4, done.stdout)
+        on = f" on {threads} thread{'' if threads == 1 else 's'}\n"
+        self.assertEqual(done.stdout.count(on), 4, done.stdout)
         for name, (plain, mine) in sweeping.plain_runs(folder, self.work).items():
             self.assertEqual(plain, mine, f"{name} differs from its plain run")
 
