@@ -1,46 +1,74 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The figures of the batch program's speed targets, in one run of the benchmark, each beside
-# its target and its ratio: the floor of the divide and square-root units at 256 and 512 bits;
-# the blocked sweep on each vector width, forced, against the floor of its width; ns per step
-# of an asteroid in play for 10^4, 10^5 and 10^6 asteroids on one thread and for 10^6 on 1, 2,
-# 4, 8 and all threads; the gap run of 1000 revolutions per asteroid in play.
-# Pinned to the processors given (default: all of them), the repetitions of the cases
-# interleaved, medians, and the machine's load before and after.
+# The figures of the batch program's speed targets, each beside its target and its ratio, in one
+# run: the floor of the divide and square-root units at 256 and 512 bits; the blocked sweep on
+# each vector width, forced, against the floor of its width; ns per step of an asteroid in play
+# for 10^4, 10^5 and 10^6 asteroids on 1, 2 and all threads (and 4 and 8 at 10^6), beside the
+# floor run on as many threads, the machine's own ceiling; the gap run of 1000 revolutions per
+# asteroid in play.
+# A case on T threads runs on the first T processors of the list, so that the engine gives each
+# worker one of them; the cases take turns, repetition after repetition, so that all see the same
+# load; medians; the machine's load before and after.
 #   bash bench/run_scaling.sh [build-dir] [cpu-list]     e.g. bash bench/run_scaling.sh build/release 0-14
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-cpus=${2:-0-$(($(nproc --all) - 1))}
+list=${2:-0-$(($(nproc --all) - 1))}
 reps=${REPETITIONS:-5}
 bench=$build/bin/asteroides_bench
 [ -x "$bench" ] || { echo "no $bench: build the Release tree first" >&2; exit 1; }
 
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+# The processors of the list, one a line.
+mapfile -t cpus < <(python3 -c '
+import sys
+for part in sys.argv[1].split(","):
+    a, _, b = part.partition("-")
+    print(*range(int(a), int(b or a) + 1), sep="\n")' "$list")
+all=${#cpus[@]}
+first() { local IFS=,; echo "${cpus[*]:0:$1}"; }
+counts=(1)
+for t in 2 4 8 "$all"; do
+    [ "$t" -gt "${counts[-1]}" ] && [ "$t" -le "$all" ] && counts+=("$t")
+done
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+run() {  # run NAME CPUS FILTER
+    taskset -c "$2" "$bench" --benchmark_filter="$3" --benchmark_format=csv \
+        >"$out/$1.$rep.csv" 2>/dev/null
+}
 echo "load before: $(uptime)"
-taskset -c "$cpus" "$bench" --benchmark_filter='divSqrtFloor|blocked/|blockedOn/|gapRun' \
-    --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true --benchmark_format=csv >"$out" 2>/dev/null
+for rep in $(seq "$reps"); do
+    run one "${cpus[0]}" 'divSqrtFloor/(256|512)bit$|blockedOn/(512|256)bit|gapRun'
+    for t in "${counts[@]}"; do
+        if [ "$t" -eq 1 ] || [ "$t" -eq 2 ] || [ "$t" -eq "$all" ]; then
+            cases="blocked/n:[0-9]+/threads:$t/|divSqrtFloor/512bit/threads/$t/"
+        else
+            cases="blocked/n:1000000/threads:$t/"
+        fi
+        run "t$t" "$(first "$t")" "$cases"
+    done
+done
 echo "load after:  $(uptime)"
 
-# The medians' per_step counter, in ns, and the ratios against the targets.
+# The medians of the per_step counter, in ns, and the ratios against the targets.
 python3 - "$out" <<'EOF'
-import csv, re, sys
-rows = list(csv.DictReader(open(sys.argv[1])))
-med = {}
-for r in rows:
-    name = re.sub(r"(/iterations:\d+)?(/process_time)?/real_time", "", r["name"])
-    if name.endswith("_median"):
-        med[name[: -len("_median")]] = float(r["per_step"]) * 1e9
-    elif not re.search(r"_(mean|stddev|cv)$", name) and r["per_step"]:
-        med.setdefault(name, float(r["per_step"]) * 1e9)  # one repetition: no aggregates
+import csv, glob, re, statistics, sys
+seen = {}
+for path in glob.glob(sys.argv[1] + "/*.csv"):
+    text = open(path).read()
+    start = text.find("name,")
+    for r in csv.DictReader(text[start:].splitlines()):
+        if r.get("per_step"):
+            name = re.sub(r"/(iterations:\d+|process_time|real_time)", "", r["name"])
+            seen.setdefault(name, []).append(float(r["per_step"]) * 1e9)
+med = {name: statistics.median(v) for name, v in seen.items()}
 
 def verdict(ok):
     return "pass" if ok else "FAIL"
 
 floor = {w: med[f"divSqrtFloor/{w}bit"] for w in (256, 512) if f"divSqrtFloor/{w}bit" in med}
-widest = floor[min(floor, key=floor.get)]
+widest = min(floor.values())
 for w, v in floor.items():
     print(f"floor, {w}-bit vectors: {v:.3f} ns per asteroid (2 sqrt + 2 div)")
 
@@ -50,8 +78,6 @@ for w, target in ((512, 1.15), (256, 1.2)):
     if v is not None and w in floor:
         r = v / floor[w]
         print(f"  {w}-bit {v:.3f}: {r:.2f} x its floor (<= {target}: {verdict(r <= target)})")
-if "blockedOn/baseline" in med:
-    print(f"  baseline {med['blockedOn/baseline']:.3f}")
 
 g = med.get("gapRun/4000")
 if g is not None:
@@ -59,11 +85,20 @@ if g is not None:
     print(f"\nGap run, 1000 revolutions, 4000 asteroids, one thread: {g:.3f} ns per step of an "
           f"asteroid in play, {r:.2f} x the floor (<= 1.25: {verdict(r <= 1.25)})")
 
+ceiling = {}
+for name, v in med.items():
+    m = re.match(r"divSqrtFloor/512bit/threads/(\d+)$", name)
+    if m:
+        ceiling[int(m.group(1))] = v
 steps = {}
 for name, v in med.items():
     m = re.match(r"blocked/n:(\d+)/threads:(\d+)$", name)
     if m:
         steps[(int(m.group(1)), int(m.group(2)))] = v
+top = max(t for _, t in steps) if steps else 1
+if 1 in ceiling:
+    print("\nThe floor on T threads (the machine's ceiling): " + ", ".join(
+        f"T={t}: {ceiling[1] / v:.2f} x" for t, v in sorted(ceiling.items())))
 print(f"\n{'N':>8} {'T':>3} {'ns/step':>8}  target (per asteroid in play)")
 one = {n: v for (n, t), v in steps.items() if t == 1}
 for (n, t), v in sorted(steps.items()):
@@ -74,6 +109,13 @@ for (n, t), v in sorted(steps.items()):
             note += f"; {r:.2f} x N=10^4 (<= 1.15: {verdict(r <= 1.15)})"
     else:
         s = one[n] / v
-        note = f"speed-up {s:.2f} = {s / t:.2f} T (>= 0.8 T: {verdict(s >= 0.8 * t)})"
+        note = f"speed-up {s:.2f}"
+        if n == 10000 and t == 2:
+            note += f" (>= 1.85: {verdict(s >= 1.85)})"
+        elif n == 10000 and t == top and t in ceiling and 1 in ceiling:
+            c = ceiling[1] / ceiling[t]
+            note += f" = {s / c:.2f} of the ceiling {c:.2f} (>= 0.9: {verdict(s >= 0.9 * c)})"
+        elif n == 1000000:
+            note += f" = {s / t:.2f} T (>= 0.8 T: {verdict(s >= 0.8 * t)})"
     print(f"{n:>8} {t:>3} {v:8.3f}  {note}")
 EOF

@@ -6,7 +6,11 @@
 //   asteroides_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "batch/headless.h"
 #include "simulation/engine.h"
@@ -81,26 +85,39 @@ void runEngine(benchmark::State& bs, sim::State& s, int n, sim::Engine& engine,
 // What the batch program runs between two snapshots: the engine with its default layout and
 // T workers, over one default run that goes on from iteration to iteration (so the Sun and
 // Jupiter move and asteroids are lost as in the program). One iteration is one whole default
-// block, as in a run with no snapshot or --every of 2048 or more. The real time counts; the
+// block (2048 ticks, more for few asteroids), as in a run with no snapshot or a long --every.
+// The real time counts; the
 // CPU time is that of the whole process, all threads together.
 void blocked(benchmark::State& bs) {
     const int n = static_cast<int>(bs.range(0));
     Run run(n);
     sim::Engine engine(run.s, n, {.threads = static_cast<int>(bs.range(1))});
-    runEngine(bs, run.s, n, engine, sim::EngineLayout{}.block);
+    runEngine(bs, run.s, n, engine, engine.layout().block);
+}
+
+// 1, 2 and every processor the benchmark may run on, each once.
+std::vector<int> threadCounts() {
+    const int all = sim::usableProcessors();
+    std::vector<int> counts = {1};
+    for (int t : {2, all}) {
+        if (t > counts.back() && t <= all) {
+            counts.push_back(t);
+        }
+    }
+    return counts;
 }
 
 void blockedCases(benchmark::internal::Benchmark* b) {
     for (int n : {10000, 100000, 1000000}) {
-        b->Args({n, 1});
+        for (int t : threadCounts()) {
+            b->Args({n, t});
+        }
     }
-    const int all = sim::usableProcessors();
-    for (int t : {2, 4, 8}) {
-        if (t < all) {
+    for (int t : {4, 8}) {
+        if (t < sim::usableProcessors()) {
             b->Args({1000000, t});
         }
     }
-    b->Args({1000000, all});
 }
 BENCHMARK(blocked)
     ->Apply(blockedCases)
@@ -122,7 +139,7 @@ void blockedOn(benchmark::State& bs) {
     constexpr int n = 10000;
     Run run(n);
     sim::Engine engine(run.s, n, {.vectors = vectors});
-    runEngine(bs, run.s, n, engine, sim::EngineLayout{}.block);
+    runEngine(bs, run.s, n, engine, engine.layout().block);
 }
 BENCHMARK(blockedOn<sim::Vectors::avx512>)->Name("blockedOn/512bit")->MeasureProcessCPUTime();
 BENCHMARK(blockedOn<sim::Vectors::avx2>)->Name("blockedOn/256bit")->MeasureProcessCPUTime();
@@ -225,6 +242,76 @@ void divSqrtFloor(benchmark::State& bs) {
 }
 BENCHMARK(divSqrtFloor<4>)->Name("divSqrtFloor/256bit");
 BENCHMARK(divSqrtFloor<8>)->Name("divSqrtFloor/512bit");
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The same floor on every processor at once, each thread doing the one-thread amount: the
+// machine's own ceiling for the speed-up of the step, to which the threads' figures are held
+// (the divide units slow down when every processor is busy). Real time, the threads started
+// once.
+void divSqrtFloorThreads(benchmark::State& bs) {
+    if (!__builtin_cpu_supports("avx512f")) {
+        bs.SkipWithError("the processor lacks these vectors");
+        return;
+    }
+    const int threads = static_cast<int>(bs.range(0));
+    constexpr int calls = 1024;  // of divSqrtRounds512 per thread and iteration: about 15 ms
+    const auto share = [] {
+        for (int c = 0; c < calls; ++c) {
+            divSqrtRounds512();
+        }
+    };
+    // The benchmark's thread takes a share too, so that no thread waits on a busy processor.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t round = 0;  // shares handed out, or ~0 to stop
+    int finished = 0;
+    std::vector<std::jthread> pool;
+    for (int k = 1; k < threads; ++k) {
+        pool.emplace_back([&] {
+            std::uint64_t seen = 0;
+            std::unique_lock lock(mutex);
+            for (;;) {
+                changed.wait(lock, [&] { return round != seen; });
+                if (round == ~std::uint64_t{0}) {
+                    return;
+                }
+                seen = round;
+                lock.unlock();
+                share();
+                lock.lock();
+                ++finished;
+                changed.notify_all();
+            }
+        });
+    }
+    for (auto _ : bs) {
+        {
+            std::lock_guard lock(mutex);
+            ++round;
+            finished = 0;
+        }
+        changed.notify_all();
+        share();
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return finished == threads - 1; });
+    }
+    {
+        std::lock_guard lock(mutex);
+        round = ~std::uint64_t{0};
+    }
+    changed.notify_all();
+    // Per asteroid of all the threads' work, as the blocked sweep's figures are.
+    perStep(bs, static_cast<double>(floorRounds) * 2 * 8 * calls * threads);
+}
+BENCHMARK(divSqrtFloorThreads)
+    ->Name("divSqrtFloor/512bit/threads")
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int t : threadCounts()) {
+            b->Arg(t);
+        }
+    })
+    ->UseRealTime();
 #endif
 
 // The window's sweep of the asteroids within one tick, as mvtsat runs it. The Sun and Jupiter

@@ -2,6 +2,7 @@
 // The blocked sweep and its pool of workers.
 #include "simulation/engine.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -21,6 +22,12 @@ static constexpr auto reportEvery = 200ms;
 static constexpr std::int64_t inlineSteps = 1 << 14;
 // Ticks in a block from which a chunk is worth copying into a worker's scratch.
 static constexpr int scratchTicks = 8;
+// How long a worker that has run out of chunks looks for the next block before it sleeps: about
+// what the caller takes to step the Sun and Jupiter through a block and hand it out, so that a
+// run whose blocks follow each other does not pay a wake-up for each.
+static constexpr auto spinFor = 300us;
+// Asteroid-steps in an automatic block, at least: a few milliseconds of work for each worker.
+static constexpr std::int64_t blockSteps = std::int64_t{1} << 26;
 
 int usableProcessors() {
     cpu_set_t set;
@@ -319,6 +326,31 @@ static Vectors widest(Vectors asked) {
     return Vectors::baseline;
 }
 
+static int blockFor(const EngineLayout& layout, int n) {
+    if (layout.block > 0) {
+        return layout.block;
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(blockSteps / std::max(n, 1), 2048, 1 << 16));
+}
+
+// The processors of this process's mask, one for each worker, where there are as many as
+// workers (the default count, or a mask made for the run); otherwise none, so that runs with
+// fewer workers than processors, side by side, are not all put on the first few.
+static std::vector<int> processorsFor(int threads) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) != threads) {
+        return cpus;
+    }
+    for (int cpu = 0; cpu < CPU_SETSIZE && static_cast<int>(cpus.size()) < threads; ++cpu) {
+        if (CPU_ISSET(cpu, &set)) {
+            cpus.push_back(cpu);
+        }
+    }
+    return cpus;
+}
+
 static int chunkFor(const EngineLayout& layout, int n) {
     if (layout.chunk > 0) {
         return layout.chunk;
@@ -333,14 +365,17 @@ Engine::Engine(State& s, int n, EngineLayout layout, Tracks* tracks, RemovalRule
       tracks_(tracks != nullptr && !tracks->empty() ? tracks : nullptr),
       rules_(rules),
       n_(std::clamp(n, 0, s.capacity)),
-      layout_{std::max(1, layout.threads), chunkFor(layout, n_), std::max(1, layout.block),
+      layout_{std::max(1, layout.threads), chunkFor(layout, n_), blockFor(layout, n_),
               widest(layout.vectors)},
       chunks_((n_ + layout_.chunk - 1) / layout_.chunk),
       // One for each worker and one for the caller.
       scratch_(layout_.threads + 1, Scratch(std::min(layout_.chunk, std::max(n_, 1)))) {
+    const std::vector<int> processors = processorsFor(layout_.threads);
     workers_.reserve(layout_.threads);
     for (int k = 0; k < layout_.threads; ++k) {
-        workers_.emplace_back([this, k](std::stop_token stop) { work(stop, k); });
+        const int processor = processors.empty() ? -1 : processors[k];
+        workers_.emplace_back(
+            [this, k, processor](std::stop_token stop) { work(stop, k, processor); });
     }
 }
 
@@ -382,6 +417,7 @@ void Engine::runBlock(int ticks, double* rsatSum, const std::function<void(std::
     nextChunk_ = 0;
     finishedChunks_ = 0;
     ++generation_;
+    published_.store(generation_, std::memory_order_release);
     wake_.notify_all();
     while (!done_.wait_until(lock, nextReport_, [this] { return finishedChunks_ == chunks_; })) {
         nextReport_ = Clock::now() + reportEvery;
@@ -526,10 +562,26 @@ void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum,
     }
 }
 
-void Engine::work(std::stop_token stop, int worker) {
+void Engine::work(std::stop_token stop, int worker, int processor) {
+    if (processor >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(processor, &set);
+        // Where the system refuses, the worker runs wherever it is put.
+        pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+    }
     std::uint64_t seen = 0;
     std::unique_lock lock(mutex_);
     for (;;) {
+        lock.unlock();
+        const Clock::time_point until = Clock::now() + spinFor;
+        while (published_.load(std::memory_order_acquire) == seen && !stop.stop_requested() &&
+               Clock::now() < until) {
+#if defined(__x86_64__)
+            __builtin_ia32_pause();
+#endif
+        }
+        lock.lock();
         if (!wake_.wait(lock, stop, [&] { return generation_ != seen; })) {
             return;  // asked to stop
         }

@@ -3,6 +3,7 @@
 // for many ticks at a time. Gives the same state, to the bit, as that many calls of tick.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -30,7 +31,9 @@ struct EngineLayout {
     // Asteroids a worker takes through a block at a time; 0: 512, whose 7 arrays fit in the
     // first-level cache, or fewer (64 at least) so that every worker gets four chunks.
     int chunk = 0;
-    int block = 2048;                   // most ticks whose Sun and Jupiter are computed ahead
+    // Most ticks whose Sun and Jupiter are computed ahead; 0: 2048, or more for few asteroids,
+    // so that the workers' waits between blocks stay small beside the blocks.
+    int block = 0;
     Vectors vectors = Vectors::widest;  // the widest where the processor lacks the one asked
 };
 
@@ -42,7 +45,9 @@ int onlineProcessors();
 // A small pool of std::jthreads, rather than OpenMP, so that the calling thread stays free to
 // draw the progress line while the workers run, and so that no runtime beyond the standard
 // library is needed. The workers take chunks from a shared counter, so a busy core slows only
-// the chunks it holds.
+// the chunks it holds. Where the process may run on as many processors as there are workers,
+// each worker keeps to one of them: left to itself the system was seen putting two on one
+// processor after a block's wake-up while another stayed idle for tens of milliseconds.
 class Engine {
   public:
     // For asteroids 1..n of `s`, which the engine reads and writes only inside advance().
@@ -66,6 +71,9 @@ class Engine {
     void advance(std::int64_t ticks, double* rsatSum = nullptr,
                  const std::function<void(std::int64_t)>& progress = {});
 
+    // The layout in use: the sizes settled, the width one the processor has.
+    const EngineLayout& layout() const { return layout_; }
+
   private:
     struct Block {
         int ticks = 0;
@@ -82,7 +90,7 @@ class Engine {
         std::vector<int> from;  // the tick of the block from which the one there is lost
     };
     void runChunk(int k, int ticks, const StepConstants& c, double* rsatSum, Scratch& scratch);
-    void work(std::stop_token stop, int worker);
+    void work(std::stop_token stop, int worker, int processor);
     using Clock = std::chrono::steady_clock;
 
     State& s_;
@@ -98,6 +106,8 @@ class Engine {
     std::condition_variable_any wake_;  // a new block for the workers, or a stop request
     std::condition_variable done_;      // a chunk finished, for the caller
     std::uint64_t generation_ = 0;      // blocks handed out so far
+    // The same, read without the lock by workers that wait a little before they sleep.
+    std::atomic<std::uint64_t> published_{0};
     Block block_;
     int nextChunk_ = 0;  // next chunk to take in this block
     int finishedChunks_ = 0;
