@@ -411,9 +411,33 @@ void Engine::runBlock(int ticks, double* rsatSum, const std::function<void(std::
         }
         return;
     }
+    handOut({ticks, rsatSum}, progress, doneBefore);
+}
 
+void Engine::forEachPiece(const std::function<void(int, int, int)>& task) {
+    const Block block{0, nullptr, &task};
+    if (chunks_ == 1 || n_ < inlineSteps) {
+        for (int k = 0; k < chunks_; ++k) {
+            runPiece(k, block, {}, layout_.threads);
+        }
+        return;
+    }
+    handOut(block, {}, 0);
+}
+
+void Engine::runPiece(int k, const Block& block, const StepConstants& c, int worker) {
+    if (block.task != nullptr) {
+        const int lo = 1 + k * layout_.chunk;
+        (*block.task)(lo, std::min(n_ + 1, lo + layout_.chunk), worker);
+    } else {
+        runChunk(k, block.ticks, c, block.rsatSum, scratch_[worker]);
+    }
+}
+
+void Engine::handOut(const Block& block, const std::function<void(std::int64_t)>& progress,
+                     std::int64_t doneBefore) {
     std::unique_lock lock(mutex_);
-    block_ = {ticks, rsatSum};
+    block_ = block;
     nextChunk_ = 0;
     finishedChunks_ = 0;
     ++generation_;
@@ -423,7 +447,7 @@ void Engine::runBlock(int ticks, double* rsatSum, const std::function<void(std::
         nextReport_ = Clock::now() + reportEvery;
         if (progress) {
             const std::int64_t estimate =
-                doneBefore + static_cast<std::int64_t>(ticks) * finishedChunks_ / chunks_;
+                doneBefore + static_cast<std::int64_t>(block.ticks) * finishedChunks_ / chunks_;
             lock.unlock();
             progress(estimate);
             lock.lock();
@@ -591,7 +615,7 @@ void Engine::work(std::stop_token stop, int worker, int processor) {
         while (nextChunk_ < chunks_) {
             const int k = nextChunk_++;
             lock.unlock();
-            runChunk(k, block.ticks, c, block.rsatSum, scratch_[worker]);
+            runPiece(k, block, c, worker);
             lock.lock();
             if (++finishedChunks_ == chunks_) {
                 done_.notify_one();

@@ -71,16 +71,28 @@ class Engine {
     void advance(std::int64_t ticks, double* rsatSum = nullptr,
                  const std::function<void(std::int64_t)>& progress = {});
 
+    // Calls task(lo, hi, worker) for pieces lo..hi-1 that together cover asteroids 1..n, on the
+    // workers, and returns when all are done: for work on the state between two calls of
+    // advance, as counting a snapshot's histogram. `worker` is 0..threads (the calling thread
+    // counts as the last), one piece at a time each, so that a task may keep counts of its own
+    // for each worker and add them up afterwards.
+    void forEachPiece(const std::function<void(int lo, int hi, int worker)>& task);
+
     // The layout in use: the sizes settled, the width one the processor has.
     const EngineLayout& layout() const { return layout_; }
 
   private:
+    // What the workers are handed: a block of ticks, or a task over pieces of the asteroids.
     struct Block {
         int ticks = 0;
         double* rsatSum = nullptr;
+        const std::function<void(int, int, int)>* task = nullptr;
     };
     void runBlock(int ticks, double* rsatSum, const std::function<void(std::int64_t)>& progress,
                   std::int64_t doneBefore);
+    void handOut(const Block& block, const std::function<void(std::int64_t)>& progress,
+                 std::int64_t doneBefore);
+    void runPiece(int k, const Block& block, const StepConstants& c, int worker);
     struct Scratch {
         explicit Scratch(int chunk);
         double* array(int k);  // k = 0..10: the step's seven arrays, the sums, the watch's three

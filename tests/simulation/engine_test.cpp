@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -254,6 +255,33 @@ TEST(Engine, AsteroidsPastTheCountAreLeftAlone) {
     EXPECT_NE(s.xsat[100], before.xsat[100]);
     EXPECT_TRUE(std::equal(s.xsat.begin() + 101, s.xsat.end(), before.xsat.begin() + 101));
     EXPECT_TRUE(std::equal(s.rsat.begin() + 101, s.rsat.end(), before.rsat.begin() + 101));
+}
+
+// A snapshot's counts are kept per worker: each piece is seen once, by one worker at a time.
+TEST(Engine, HandsEveryAsteroidToOnePieceOnWorkersThatDoOneAtATime) {
+    for (const auto& [threads, n] : {std::pair{1, 20000}, {3, 20000}, {4, 100}, {2, 0}}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, " << n << " asteroids");
+        sim::State s(std::max(n, 1));
+        sim::Engine engine(s, n, {.threads = threads});
+        std::vector<int> seen(n + 1);
+        std::vector<std::atomic<int>> busy(threads + 1);
+        std::atomic<bool> overlapped = false, outOfRange = false;
+        engine.forEachPiece([&](int lo, int hi, int worker) {
+            if (worker < 0 || worker > threads) {
+                outOfRange = true;
+                return;
+            }
+            overlapped = overlapped || busy[worker]++ != 0;
+            for (int i = lo; i < hi; ++i) {
+                ++seen[i];
+            }
+            --busy[worker];
+        });
+        EXPECT_FALSE(outOfRange);
+        EXPECT_FALSE(overlapped);
+        EXPECT_EQ(seen[0], 0);
+        EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), n);
+    }
 }
 
 TEST(Engine, ReportsProgressOnTheCallingThread) {
