@@ -2,6 +2,7 @@
 # The window surface and its controls: graphic controls painted by their form, panels, labels,
 # track bars, speed buttons, the status bar.
 target_sources(asteroides_platform PRIVATE
+    platform/errorbox.cpp
     platform/form.cpp
     platform/graphic.cpp
     platform/statusbar.cpp

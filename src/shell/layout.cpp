@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "platform/colors.h"
+#include "platform/errorbox.h"
 #include "shell/unit3.h"
 
 // The pictures are compiled into the program's static library, which only a reference from
@@ -81,6 +82,9 @@ platform::SpeedButton* speedButton(TForm1& form, const char* name, QRect place, 
 
 TForm1::TForm1(QWidget* parent) : platform::Form(parent) {
     initResources();
+    reportOpenError = [this](const QString& what, const QString& why) {
+        platform::showErrorBox(this, what, why);
+    };
     createLayout();
     FormCreate();
     onResize = [this] { Formresize(); };

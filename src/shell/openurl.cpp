@@ -6,6 +6,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #ifdef _WIN32
 #include <shellapi.h>
@@ -56,12 +58,17 @@ void setDesktopCall(DesktopCall call) {
     injectedCall() = std::move(call);
 }
 
-bool openurl(const QString& address) {
+QString withScheme(const QString& address) {
     QString full = address;
     const QString lower = address.toLower();
     // "https://" would otherwise become "http://https://...", an address no browser can open.
     if (!lower.contains(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")))
         full.prepend(QLatin1String("http://"));
+    return full;
+}
+
+bool openurl(const QString& address) {
+    const QString full = withScheme(address);
     if (full.size() > kMaxAddress)
         return false;
     return toDesktop(QUrl(full));
@@ -73,7 +80,7 @@ QString helpPagePath() {
            QLatin1String("aide.htm");
 }
 
-void openHelpPage() {
+bool openHelpPage() {
     const QString path = helpPagePath();
 #ifdef _WIN32
     // Only the shell's own call takes a show command: ask it for a maximised window. The owner is
@@ -81,12 +88,42 @@ void openHelpPage() {
     if (!injectedCall()) {
         const QWindow* focus = QGuiApplication::focusWindow();
         HWND owner = focus ? reinterpret_cast<HWND>(focus->winId()) : nullptr;
-        ShellExecuteW(owner, L"open", reinterpret_cast<LPCWSTR>(path.utf16()), L"", L"",
-                      SW_SHOWMAXIMIZED);
-        return;
+        const HINSTANCE result = ShellExecuteW(
+            owner, L"open", reinterpret_cast<LPCWSTR>(path.utf16()), L"", L"", SW_SHOWMAXIMIZED);
+        return reinterpret_cast<INT_PTR>(result) > 32;
     }
 #endif
-    toDesktop(fileUrl(path));
+    return toDesktop(fileUrl(path));
+}
+
+namespace {
+
+// Why the desktop took nothing, once the page itself is not the cause.
+QString desktopRefused() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktops of these systems open documents and pages through xdg-open.
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+        return QStringLiteral(
+            "Aucun programme ne peut l'ouvrir : xdg-open (paquet xdg-utils) n'est pas installé.");
+    }
+#endif
+    return QStringLiteral("Le bureau ne l'a confiée à aucun programme.");
+}
+
+}  // namespace
+
+QString whyHelpPageNotOpened(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        return QStringLiteral("Le fichier n'existe pas.");
+    }
+    return desktopRefused();
+}
+
+QString whyAddressNotOpened(const QString& address) {
+    if (withScheme(address).size() > kMaxAddress) {
+        return QStringLiteral("L'adresse dépasse %1 caractères.").arg(kMaxAddress);
+    }
+    return desktopRefused();
 }
 
 }  // namespace shell

@@ -12,10 +12,13 @@ namespace shell {
 // The maker's home page, without a scheme: openurl puts "http://" in front.
 extern const char* const homePage;
 
-// Opens a web address in the desktop's browser. "http://" goes in front unless some letter-case
-// variant of it already occurs in the address or the address starts with "https://" (any case).
-// An address that would exceed 255 characters with its prefix is refused: false, nothing opened.
-// Returns whether the desktop accepted the address.
+// The address as it is opened: "http://" goes in front unless some letter-case variant of it
+// already occurs in the address or the address starts with "https://" (any case).
+QString withScheme(const QString& address);
+
+// Opens withScheme(address) in the desktop's browser. An address that would exceed 255
+// characters with its prefix is refused: false, nothing opened. Returns whether the desktop
+// accepted the address.
 bool openurl(const QString& address);
 
 // "aide.htm" in the current working directory as it stands now, joined with the platform's
@@ -23,8 +26,13 @@ bool openurl(const QString& address);
 QString helpPagePath();
 
 // Hands helpPagePath() to the desktop as a local file, shown maximised where the platform's call
-// takes a show command. The result is ignored: any message on failure is the desktop's.
-void openHelpPage();
+// takes a show command. Returns whether the desktop accepted it; once accepted, any message on
+// a failure is the desktop's.
+bool openHelpPage();
+
+// Why the desktop did not take the help page at this path, or this address, for the user.
+QString whyHelpPageNotOpened(const QString& path);
+QString whyAddressNotOpened(const QString& address);
 
 // How a URL reaches the desktop; the default is QDesktopServices::openUrl (on Windows the help
 // page goes through the shell with a maximised window). An empty call restores the default.

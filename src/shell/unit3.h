@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,9 @@ class TForm1 : public platform::Form, public sim::Controls {
     // 5. Help page and home page (shell/pages.cpp)
     void comhelpbClick();
     void onrobclick();
+    // Tells the user that a page could not be opened: what, then why. The program's error box
+    // unless replaced.
+    std::function<void(const QString& what, const QString& why)> reportOpenError;
 
     // 6. Frames of reference and markers (display/frames.cpp)
     void placeBodies() override;

@@ -13,6 +13,8 @@
 stats::Histo histo{};
 
 void TForm1::Button1Click() {
+    // A window the user minimised comes back as well as to the front; a maximised one stays so.
+    Form2->setWindowState(Form2->windowState() & ~Qt::WindowMinimized);
     Form2->show();
     Form2->raise();
     Form2->activateWindow();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 
 namespace stats {
 
@@ -32,6 +33,29 @@ SaveDialog::SaveDialog(QWidget* parent, const QString& caption) : QFileDialog(pa
     // while the dialog goes.
     static NameIconProvider names;
     setIconProvider(&names);
+}
+
+namespace {
+
+bool canCreateIn(const QString& folder) {
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isWritable();
+}
+
+}  // namespace
+
+void SaveDialog::startInWritableFolder() {
+    if (canCreateIn(directory().absolutePath())) {
+        return;
+    }
+    // The pictures folder as the desktop names it (xdg-user-dirs), used only where it exists.
+    for (const QString& folder :
+         {QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath()}) {
+        if (canCreateIn(folder)) {
+            setDirectory(folder);
+            return;
+        }
+    }
 }
 
 QString SaveDialog::chosenFile() const {

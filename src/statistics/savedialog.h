@@ -24,6 +24,11 @@ class SaveDialog : public QFileDialog {
   public:
     SaveDialog(QWidget* parent, const QString& caption);
 
+    // Moves the dialog, about to open, out of a folder in which no file can be made (the program
+    // started from the desktop's menu runs in its installed, read-only folder): to the user's
+    // pictures folder, else the home folder. The working directory itself is left as it is.
+    void startInWritableFolder();
+
     // The file the user chose, once the dialog was accepted.
     QString chosenFile() const;
 

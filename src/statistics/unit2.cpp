@@ -5,11 +5,11 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLocale>
-#include <QMessageBox>
 
 #include "numbers/numtext.h"
 #include "numbers/rounding.h"
 #include "platform/colors.h"
+#include "platform/errorbox.h"
 #include "shell/unit3.h"
 #include "statistics/chart.h"
 #include "statistics/chartfile.h"
@@ -25,14 +25,11 @@ QFont readoutFont() {
     return font;
 }
 
-// The program's name in the title of its error box. Not Qt's application display name: the
-// window system would then add it to the caption of every window, this one's included.
-const QString programTitle = QStringLiteral("Astéroïdes");
-
 void showSaveError(QWidget* parent, const QString& file, const QString& reason) {
-    QMessageBox::critical(parent, programTitle,
-                          QStringLiteral("Impossible d'écrire le fichier « %1 ».\n%2")
-                              .arg(QDir::toNativeSeparators(file), reason));
+    platform::showErrorBox(parent,
+                           QStringLiteral("Impossible d'écrire le fichier « %1 ».")
+                               .arg(QDir::toNativeSeparators(file)),
+                           reason);
 }
 
 }  // namespace
@@ -164,6 +161,7 @@ void TForm2::onpicclose() {
 }
 
 void TForm2::comsaveClick() {
+    savedial->startInWritableFolder();
     // Modal, but the run goes on: the dialog's own event loop keeps the timer's ticks coming.
     if (savedial->exec() != QDialog::Accepted) {
         return;

@@ -21,4 +21,10 @@ if(ASTEROIDES_XVFB_RUN)
     asteroides_shell_qt_test_env(openurl_real_desktop)
     set_property(TEST openurl_real_desktop APPEND PROPERTY ENVIRONMENT
                  "QT_QPA_PLATFORM=xcb;ASTEROIDES_STUB_DESKTOP=1")
+    add_test(NAME openurl_no_opener
+             COMMAND ${ASTEROIDES_XVFB_RUN} -a -n 61 -s "-nolisten tcp"
+                     $<TARGET_FILE:openurl_test> realDesktopWithoutOpener)
+    asteroides_shell_qt_test_env(openurl_no_opener)
+    set_property(TEST openurl_no_opener APPEND PROPERTY ENVIRONMENT
+                 "QT_QPA_PLATFORM=xcb;ASTEROIDES_STUB_DESKTOP=1")
 endif()

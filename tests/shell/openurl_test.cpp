@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Handing the home page and the help page to the desktop: the "http://" rule, the 255-character
-// limit, the help path read at each call, and a directory name that a shell would misread.
+// limit, the help path read at each call, a directory name that a shell would misread, and the
+// box that says why a page could not be opened.
 #include "shell/openurl.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include "shell/unit3.h"
 
 namespace {
 
@@ -69,7 +75,10 @@ class OpenUrlTest : public QObject {
     void helpPath();
     void helpPathFollowsTheCurrentDirectory();
     void hostileDirectoryNameReachesTheFile();
+    void refusalIsReported_data();
+    void refusalIsReported();
     void realDesktopRunsNothing();
+    void realDesktopWithoutOpener();
 };
 
 void OpenUrlTest::openurl_data() {
@@ -238,6 +247,115 @@ void OpenUrlTest::hostileDirectoryNameReachesTheFile() {
     QVERIFY(!QFile::exists(dir + "/marker"));
 }
 
+namespace {
+
+// What a modal message box said, read and closed as soon as it is up; empty if none came.
+struct BoxSeen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+BoxSeen closeNextBox(const std::function<void()>& action) {
+    BoxSeen seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            seen = {box->windowTitle(), box->text(), box->icon()};
+            box->accept();
+        }
+    });
+    poll.start();
+    action();
+    return seen;
+}
+
+// Puts a folder holding only what is asked first in PATH, for as long as the object lives.
+struct PathGuard {
+    QByteArray saved = qgetenv("PATH");
+    explicit PathGuard(const QString& only) { qputenv("PATH", only.toLocal8Bit()); }
+    ~PathGuard() { qputenv("PATH", saved); }
+};
+
+}  // namespace
+
+void OpenUrlTest::refusalIsReported_data() {
+    QTest::addColumn<QString>("command");  // "help" or "logo"
+    QTest::addColumn<bool>("accepts");     // the desktop takes the page
+    QTest::addColumn<bool>("helpPage");    // aide.htm lies in the current directory
+    QTest::addColumn<bool>("opener");      // an xdg-open on PATH
+    QTest::addColumn<QString>("why");      // empty: no box
+
+    const QString noOpener = QStringLiteral(
+        "Aucun programme ne peut l'ouvrir : xdg-open (paquet xdg-utils) n'est pas installé.");
+    const QString refused = QStringLiteral("Le bureau ne l'a confiée à aucun programme.");
+    QTest::addRow("help page taken: no box") << "help" << true << true << true << "";
+    QTest::addRow("home page taken: no box") << "logo" << true << true << true << "";
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    QTest::addRow("help page, no opener installed") << "help" << false << true << false << noOpener;
+    QTest::addRow("home page, no opener installed") << "logo" << false << true << false << noOpener;
+#endif
+    QTest::addRow("help page refused by the opener") << "help" << false << true << true << refused;
+    QTest::addRow("home page refused by the opener") << "logo" << false << true << true << refused;
+    QTest::addRow("no help page in the current directory")
+        << "help" << false << false << true << "Le fichier n'existe pas.";
+}
+
+// "?" and the logo on the main window: a page the desktop does not take is reported in the
+// program's error box, naming the page and saying why.
+void OpenUrlTest::refusalIsReported() {
+    QFETCH(QString, command);
+    QFETCH(bool, accepts);
+    QFETCH(bool, helpPage);
+    QFETCH(bool, opener);
+    QFETCH(QString, why);
+
+    CurrentDirGuard guard;
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QVERIFY(QDir(temp.path()).mkdir("bin"));
+    if (opener) {
+        QFile stub(temp.filePath("bin/xdg-open"));
+        QVERIFY(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/sh\nexit 1\n");
+        stub.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    }
+    PathGuard path(temp.filePath("bin"));
+    if (helpPage) {
+        QVERIFY(createFile(temp.filePath("aide.htm")));
+    }
+    QVERIFY(QDir::setCurrent(temp.path()));
+    FakeDesktop desktop;
+    desktop.accepts = accepts;
+    desktop.install();
+    TForm1 form;
+
+    const BoxSeen box = closeNextBox([&] {
+        if (command == "help") {
+            form.comhelpbClick();
+        } else {
+            form.onrobclick();
+        }
+    });
+    QCOMPARE(desktop.opened.size(), 1);
+    if (why.isEmpty()) {
+        QVERIFY2(box.text.isEmpty(), qPrintable(box.text));
+        return;
+    }
+    QCOMPARE(box.title, QStringLiteral("Astéroïdes"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    const QString what =
+        command == "help"
+            ? QStringLiteral("Impossible d'ouvrir la page d'aide « %1 ».")
+                  .arg(shell::helpPagePath())
+            : QStringLiteral(
+                  "Impossible d'ouvrir la page « http://fr.wikipedia.org/wiki/Lacunes_de_Kirkwood "
+                  "».");
+    QCOMPARE(box.text, what + "\n" + why);
+}
+
 // The platform's own route to the desktop, through a stand-in "xdg-open" that writes down its
 // arguments: the path must arrive as one argument naming the file, and nothing in the name may run.
 // Needs an X server; CTest runs it under xvfb-run with ASTEROIDES_STUB_DESKTOP set.
@@ -288,6 +406,28 @@ void OpenUrlTest::realDesktopRunsNothing() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromLocal8Bit(file.readAll()),
              QStringLiteral("1\nhttp://fr.wikipedia.org/wiki/Lacunes_de_Kirkwood\n"));
+#endif
+}
+
+// The platform's own route with no opener installed: both commands are refused, so that the
+// window can say why. Runs as its own CTest entry under xvfb-run.
+void OpenUrlTest::realDesktopWithoutOpener() {
+#ifdef _WIN32
+    QSKIP("the desktop always has an opener there");
+#else
+    if (qEnvironmentVariableIsEmpty("ASTEROIDES_STUB_DESKTOP"))
+        QSKIP("runs as its own CTest entry under xvfb-run");
+    CurrentDirGuard guard;
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QVERIFY(createFile(temp.filePath("aide.htm")));
+    QVERIFY(QDir::setCurrent(temp.path()));
+    // No program at all on PATH, and no browser named by the environment.
+    PathGuard path(temp.filePath("no-such-folder"));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    QVERIFY(!shell::openHelpPage());
+    QVERIFY(!shell::openurl(QString::fromUtf8(shell::homePage)));
 #endif
 }
 

@@ -25,6 +25,7 @@
 #include "shell/unit3.h"
 #include "statistics/chart.h"
 #include "statistics/histogramcounts.h"
+#include "statistics/locked_folder.h"
 #include "statistics/unit2.h"
 
 namespace {
@@ -139,6 +140,9 @@ class Form2Test : public QObject {
     void readouts();
     void placements();
     void closeRecentresMainWindow();
+    void minimisedComesBack();
+    void dialogOpensWhereAFileCanBeMade_data();
+    void dialogOpensWhereAFileCanBeMade();
     void save_data();
     void save();
     void saveThroughDialog_data();
@@ -478,6 +482,92 @@ void Form2Test::closeRecentresMainWindow() {
         QCOMPARE(Form1->pic2->picture().pixelColor(500, 400), platform::clBtnFace());
         QCOMPARE(Form1->shsun->left(), Form1->state.cx - 10);
     }
+}
+
+// "Statistique" on a window the user minimised brings it back, not only to the front.
+void Form2Test::minimisedComesBack() {
+    Form1->Button1Click();
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    Form2->showMinimized();
+    QTRY_VERIFY(Form2->isMinimized());
+    Form1->Button1Click();
+    QVERIFY(!Form2->isMinimized());
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->pos().x(), screenSize().width() - Form2->outerSize().width());
+}
+
+void Form2Test::dialogOpensWhereAFileCanBeMade_data() {
+    QTest::addColumn<bool>("workLocked");     // no file can be made in the working directory
+    QTest::addColumn<bool>("picturesThere");  // the desktop's pictures folder exists
+    QTest::addColumn<QString>("opensIn");     // "work", "Images" (the pictures folder) or "home"
+
+    QTest::addRow("working directory writable: opens there") << false << true << "work";
+    QTest::addRow("working directory locked: the pictures folder") << true << true << "Images";
+    QTest::addRow("locked, no pictures folder: home") << true << false << "home";
+}
+
+// Started from the desktop's menu, the program runs in its installed folder, where no file can
+// be made: the dialog opens where the user can save, and the working directory (where "?" finds
+// the help page) stays. The pictures folder is the one the desktop's user-dirs.dirs names.
+void Form2Test::dialogOpensWhereAFileCanBeMade() {
+    QFETCH(bool, workLocked);
+    QFETCH(bool, picturesThere);
+    QFETCH(QString, opensIn);
+    QDir dir(dir_->path());
+    for (const char* folder : {"work", "home", "config"}) {
+        QVERIFY(dir.mkdir(folder));
+    }
+    if (picturesThere) {
+        QVERIFY(dir.mkdir("home/Images"));
+    }
+    {
+        QFile dirs(dir_->filePath("config/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_PICTURES_DIR=\"$HOME/Images\"\n");
+    }
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString savedCurrent = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(dir_->filePath("home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_->filePath("config")));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", savedHome);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        QDir::setCurrent(savedCurrent);
+    });
+    const QString work = dir_->filePath("work");
+    std::unique_ptr<stattest::Locked> lock;
+    if (workLocked) {
+        lock = std::make_unique<stattest::Locked>(work);
+        if (!lock->locked()) {
+            QSKIP(qPrintable(lock->why()));
+        }
+    }
+    QVERIFY(QDir::setCurrent(work));
+    // As when the window is made in that working directory.
+    Form2->savedial->setDirectory(QDir::currentPath());
+
+    QString openedIn;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog) {
+            poll.stop();
+            openedIn = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    poll.start();
+    QTest::mouseClick(Form2->comsave, Qt::LeftButton);
+    lock.reset();
+
+    const QString expected = opensIn == "work"     ? work
+                             : opensIn == "Images" ? dir_->filePath("home/Images")
+                                                   : dir_->filePath("home");
+    QCOMPARE(QFileInfo(openedIn).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+    QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
+             QFileInfo(work).canonicalFilePath());
 }
 
 void Form2Test::save_data() {
