@@ -2,6 +2,7 @@
 // Panels, labels, track bars, speed buttons and the stand-alone shape.
 #include "platform/widgets.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "platform/canvas.h"
@@ -58,10 +59,36 @@ TrackBar::TrackBar(Qt::Orientation orientation, QWidget* parent) : QSlider(orien
     setPageStep(2);
     setSingleStep(1);
     if (orientation == Qt::Vertical) {
-        // Inverting the look alone would leave the Up key and the wheel moving the thumb down.
         setInvertedAppearance(true);
-        setInvertedControls(true);
     }
+    // For the wheel; the keys are taken apart below, as Qt's inverted controls would also swap
+    // Left and Right.
+    setInvertedControls(true);
+}
+
+void TrackBar::keyPressEvent(QKeyEvent* event) {
+    SliderAction action = SliderNoAction;
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            action = SliderSingleStepSub;
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            action = SliderSingleStepAdd;
+            break;
+        case Qt::Key_PageUp:
+            action = SliderPageStepSub;
+            break;
+        case Qt::Key_PageDown:
+            action = SliderPageStepAdd;
+            break;
+        default:
+            QSlider::keyPressEvent(event);
+            return;
+    }
+    triggerAction(action);
+    event->accept();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,8 +39,10 @@ class Label : public QLabel {
     bool autoSize_ = true;
 };
 
-// A slider with a position. A vertical one has its minimum at the top, for the mouse, the keys
-// and the wheel alike. Page keys move by 2, arrow keys by 1.
+// A slider with a position. A vertical one has its minimum at the top. Whatever the
+// orientation, Up, Left, Page Up and the wheel turned up move towards the minimum, and Down,
+// Right, Page Down and the wheel turned down towards the maximum. Page keys move by 2, arrow
+// keys by 1.
 class TrackBar : public QSlider {
     Q_OBJECT
 
@@ -51,6 +53,9 @@ class TrackBar : public QSlider {
     // Moves the thumb; the change handler runs at once when the position changes, and not at
     // all when it is set to the one it has.
     void setPosition(int position) { setValue(position); }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A flat button that stays down while it is selected. Buttons of the same parent with the same

@@ -20,8 +20,11 @@ struct SaveResult {
 // written in place, as it is when it is a device or a pipe, which a rename would replace.
 SaveResult saveBitmap(const QImage& image, const QString& path);
 
-// The reason for the user: the common causes in French, from the system's text for them as Qt
-// gives it (Qt passes on the system's error as text only), and Qt's own text for the rest.
-QString reasonInFrench(const QString& qtReason);
+// The system's error number behind a failure as Qt reports it (Qt passes the system's error on
+// as its text only), or 0 where the text is Qt's own.
+int systemError(const QString& qtReason);
+
+// The system's error, met while writing the file at `path`, for the user in French.
+QString reasonInFrench(int error, const QString& path);
 
 }  // namespace stats

@@ -62,17 +62,30 @@ QString SaveDialog::chosenFile() const {
     return typed_.isEmpty() ? selectedFiles().value(0) : typed_;
 }
 
+namespace {
+
+// A name has an extension when the text after its last dot holds no blank: "v1.2 chart" has
+// none, where Qt would take any dot for the start of one and append no default suffix.
+bool hasExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 && !QStringView(name).mid(dot + 1).contains(u' ');
+}
+
+}  // namespace
+
 void SaveDialog::accept() {
     typed_.clear();
+    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     // Qt's own dialog (not the platform's, which has no such field) reads a '"' in the name as
     // the start of one of several quoted names: `saves/with"quote.bmp` would name `quote.bmp`
     // here. A save takes one name, as typed.
-    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!edit || !edit->text().contains(u'"')) {
+    const QString typed = edit ? edit->text() : QString();
+    const QString name = QFileInfo(typed).fileName();
+    if (!typed.contains(u'"') && (hasExtension(name) == name.contains(u'.'))) {
         QFileDialog::accept();
         return;
     }
-    QString path = edit->text();
+    QString path = typed;
     if (path.startsWith(QLatin1String("~/"))) {
         path = QDir::homePath() + path.mid(1);
     }
@@ -84,7 +97,7 @@ void SaveDialog::accept() {
         edit->clear();
         return;
     }
-    if (!info.fileName().contains(u'.') && !defaultSuffix().isEmpty()) {
+    if (!hasExtension(info.fileName()) && !defaultSuffix().isEmpty()) {
         path += u'.' + defaultSuffix();
     }
     typed_ = path;

@@ -204,17 +204,18 @@ zone_set() {
         ! main_same 05-zone "${etikmin[@]}" 03-zone-10 "${etikmin[@]}" "${label_size[@]}"
 }
 wait_until "the zone labels did not change to 60 and 110" zone_set
-# Jupiter's mass: from trakmin past trakmax and START to massejup, then 0 and 50 page steps up.
+# Jupiter's mass: from trakmin past trakmax and START to massejup, then 0 and 50 page steps
+# towards the maximum (Page Down, on a horizontal bar as on a vertical one).
 xdotool key Tab Tab Tab Home
-xdotool key --delay 5 --repeat 50 Page_Up
+xdotool key --delay 5 --repeat 50 Page_Down
 mass_set() {
     shot 06-mass &&
         main_same 06-mass "${etikmass[@]}" 04-zone-100 "${etikmax[@]}" "${label_size[@]}"
 }
 wait_until "the mass label does not read 100 as trakmax's did" mass_set
-# The number of asteroids: 300, then 100 page steps down to 100.
+# The number of asteroids: 300, then 100 page steps towards the minimum (Page Up) to 100.
 xdotool key Tab End
-xdotool key --delay 5 --repeat 100 Page_Down
+xdotool key --delay 5 --repeat 100 Page_Up
 count_set() {
     shot_pair 07-count && ! main_same 07-count "${etikastero[@]:0:2}" 01-launched \
         "${etikastero[@]:0:2}" "${etikastero[@]:2:2}" &&

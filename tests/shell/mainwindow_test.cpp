@@ -3,6 +3,8 @@
 // with, the parameter bars, START, the markers in both frames and "Affichage".
 #include <QtTest>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "platform/colors.h"
 #include "shell/unit3.h"
@@ -92,8 +94,8 @@ class MainWindowTest : public QObject {
     void fonts();
     void trackBars_data();
     void trackBars();
-    void verticalBarsHaveTheirMinimumAtTheTop_data();
-    void verticalBarsHaveTheirMinimumAtTheTop();
+    void barsMoveUpwardsTowardsTheMinimum_data();
+    void barsMoveUpwardsTowardsTheMinimum();
     void speedButtons_data();
     void speedButtons();
     void speedButtonPresses_data();
@@ -344,35 +346,50 @@ void MainWindowTest::trackBars() {
     QVERIFY(bar->isEnabled());
 }
 
-void MainWindowTest::verticalBarsHaveTheirMinimumAtTheTop_data() {
+void MainWindowTest::barsMoveUpwardsTowardsTheMinimum_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("input");  // a key, or the wheel turned one notch
     QTest::addColumn<int>("change");
 
-    // From position 100: on a vertical bar up is towards the minimum.
-    QTest::addRow("trakmin: Up") << "trakmin" << int(Qt::Key_Up) << -1;
-    QTest::addRow("trakmin: Down") << "trakmin" << int(Qt::Key_Down) << +1;
-    QTest::addRow("trakmin: Page Up") << "trakmin" << int(Qt::Key_PageUp) << -2;
-    QTest::addRow("trakmax: Page Down") << "trakmax" << int(Qt::Key_PageDown) << +2;
-    QTest::addRow("massejup: Right") << "massejup" << int(Qt::Key_Right) << +1;
-    QTest::addRow("massejup: Left") << "massejup" << int(Qt::Key_Left) << -1;
+    // From position 100, on every bar whatever its orientation: Up, Left, Page Up and the wheel
+    // turned up go towards the minimum.
+    const std::pair<const char*, int> inputs[] = {
+        {"Up", -1},   {"Down", +1},   {"Left", -1},     {"Right", +1},
+        {"PgUp", -2}, {"PgDown", +2}, {"wheel up", -2}, {"wheel down", +2},
+    };
+    for (const char* bar : {"trakmin", "trakmax", "massejup", "nbastero"}) {
+        for (const auto& [input, change] : inputs) {
+            QTest::addRow("%s: %s", bar, input) << bar << input << change;
+        }
+    }
 }
 
-void MainWindowTest::verticalBarsHaveTheirMinimumAtTheTop() {
+void MainWindowTest::barsMoveUpwardsTowardsTheMinimum() {
     QFETCH(QString, name);
-    QFETCH(int, key);
+    QFETCH(QString, input);
     QFETCH(int, change);
 
     TForm1 form;
     auto* bar = qobject_cast<platform::TrackBar*>(fields(form).value(name));
+    QVERIFY(bar);
     form.trakmax->setPosition(250);
     bar->setPosition(100);
-    QTest::keyClick(bar, Qt::Key(key));
-    QCOMPARE(bar->position(), 100 + change);
-    if (bar->orientation() == Qt::Vertical) {
-        // And the thumb is drawn near the top at the minimum.
-        QVERIFY(bar->invertedAppearance());
+    const std::map<QString, Qt::Key> keys = {
+        {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},   {"Left", Qt::Key_Left},
+        {"Right", Qt::Key_Right}, {"PgUp", Qt::Key_PageUp}, {"PgDown", Qt::Key_PageDown},
+    };
+    if (keys.count(input)) {
+        QTest::keyClick(bar, keys.at(input));
+    } else {
+        const int notch = input == "wheel up" ? 120 : -120;
+        const QPointF at = bar->rect().center();
+        QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
     }
+    QCOMPARE(bar->position(), 100 + change);
+    // A vertical bar draws its thumb near the top at the minimum.
+    QCOMPARE(bar->invertedAppearance(), bar->orientation() == Qt::Vertical);
 }
 
 void MainWindowTest::speedButtons_data() {

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's file: a Windows bitmap of the whole picture under any name, written whole or not
 // at all through a temporary beside it, in place where none can be made there or where the
-// target is a pipe; the reasons for a failure, in French for the common causes.
+// target is a pipe; the system's reason for a failure, in French.
 #include <QtTest>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
+#include <optional>
 #include <thread>
 
 #include "statistics/chartfile.h"
@@ -64,6 +67,29 @@ QByteArray bitmapOf(const QImage& image) {
     return data;
 }
 
+// Files this process writes may not grow past `bytes` while the object lives; a write past it
+// fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
 }  // namespace
 
 class ChartFileTest : public QObject {
@@ -78,6 +104,7 @@ class ChartFileTest : public QObject {
     void writesIntoAPipe();
     void failure_data();
     void failure();
+    void systemError();
     void reasonInFrench_data();
     void reasonInFrench();
 
@@ -188,35 +215,52 @@ void ChartFileTest::writesIntoAPipe() {
 
 void ChartFileTest::failure_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("locked");  // "", "folder" or "file": may not be written
-    QTest::addColumn<bool>("existing");   // a file of that name is there before the save
-    QTest::addColumn<QString>("reason");  // empty: Qt's own text
+    QTest::addColumn<QString>("locked");    // "", "folder" or "file": may not be written
+    QTest::addColumn<bool>("existing");     // a file of that name is there before the save
+    QTest::addColumn<bool>("sizeLimited");  // no file may grow past 1000 bytes
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("folder that does not exist") << "missing/chart.bmp"
-                                                << "" << false << "Le dossier n'existe pas.";
-    QTest::newRow("a file's name as the folder") << "file/chart.bmp"
-                                                 << "" << false << "Le dossier n'existe pas.";
+    QTest::newRow("folder that does not exist")
+        << "missing/chart.bmp"
+        << "" << false << false << "Le dossier n'existe pas.";
+    QTest::newRow("a file's name as the folder")
+        << "file/chart.bmp"
+        << "" << false << false << "Le dossier n'existe pas.";
     QTest::newRow("name of a folder") << "folder"
-                                      << "" << false << "";
+                                      << "" << false << false << "Ce nom est celui d'un dossier.";
     QTest::newRow("name too long for the system")
-        << QString(256, 'c') << "" << false << "Nom de fichier trop long.";
+        << QString(256, 'c') << "" << false << false << "Nom de fichier trop long.";
     QTest::newRow("new file in a folder that cannot be written")
         << "saves/chart.bmp"
-        << "folder" << false << "Permission refusée.";
-    QTest::newRow("file that cannot be written, kept") << "saves/chart.bmp"
-                                                       << "file" << true << "Permission refusée.";
+        << "folder" << false << false << "Permission refusée.";
+    QTest::newRow("file that cannot be written, kept")
+        << "saves/chart.bmp"
+        << "file" << true << false << "Permission refusée.";
+    // The folder is there: the system refuses to make a file in it.
+    QTest::newRow("a folder that takes no file (/proc)")
+        << "/proc/chart.bmp"
+        << "" << false << false << "Le système refuse de créer un fichier dans ce dossier.";
+    QTest::newRow("a full disk (/dev/full)")
+        << "/dev/full"
+        << "" << false << false << "Plus de place sur le disque.";
+    // The write stops short, as on a disk that fills up during it; the earlier file stays.
+    QTest::newRow("the system's limit on a file's size, earlier file kept")
+        << "chart.bmp"
+        << "" << true << true << "Le fichier dépasserait la taille permise.";
 }
 
 void ChartFileTest::failure() {
     QFETCH(QString, name);
     QFETCH(QString, locked);
     QFETCH(bool, existing);
+    QFETCH(bool, sizeLimited);
     QFETCH(QString, reason);
     QDir dir(dir_->path());
     QVERIFY(dir.mkdir("folder"));
     QVERIFY(dir.mkdir("saves"));
     writeFile(dir_->filePath("file"), "a file");
-    const QString path = dir_->filePath(name);
+    // A name from the root is taken as it is: the system's own folders and devices.
+    const QString path = QDir(dir_->path()).filePath(name);
     const QByteArray earlier = "an earlier chart";
     if (existing) {
         writeFile(path, earlier);
@@ -241,43 +285,64 @@ void ChartFileTest::failure() {
     };
     const QStringList before = everything();
 
+    std::optional<FileSizeLimit> limit;
+    if (sizeLimited) {
+        limit.emplace(1000);
+    }
     const stats::SaveResult result = stats::saveBitmap(chartLike(), path);
+    limit.reset();
     lock.reset();
     QVERIFY(!result.ok);
-    if (reason.isEmpty()) {
-        QVERIFY2(!result.reason.isEmpty(), "the report says why");
-    } else {
-        QCOMPARE(result.reason, reason);
-    }
+    QCOMPARE(result.reason, reason);
     if (existing) {
         QCOMPARE(contents(path), earlier);
     }
     QCOMPARE(everything(), before);
 }
 
+// Qt hands the system's error on as its text: the number is found again from it.
+void ChartFileTest::systemError() {
+    for (int error : {EACCES, ENOENT, ENOSPC, EFBIG, EIO}) {
+        QCOMPARE(stats::systemError(qt_error_string(error)), error);
+    }
+    QCOMPARE(stats::systemError("Unknown error"), 0);
+    QCOMPARE(stats::systemError(QString()), 0);
+}
+
 void ChartFileTest::reasonInFrench_data() {
-    QTest::addColumn<QString>("qt");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("name");  // the file, in the test's folder
     QTest::addColumn<QString>("french");
 
-    const auto system = [](int code) { return qt_error_string(code); };
-    QTest::newRow("permission denied") << system(EACCES) << "Permission refusée.";
-    QTest::newRow("operation not permitted") << system(EPERM) << "Permission refusée.";
-    QTest::newRow("no space left") << system(ENOSPC) << "Plus de place sur le disque.";
-    QTest::newRow("quota exceeded") << system(EDQUOT) << "Plus de place sur le disque.";
-    QTest::newRow("missing folder") << system(ENOENT) << "Le dossier n'existe pas.";
-    QTest::newRow("not a folder") << system(ENOTDIR) << "Le dossier n'existe pas.";
-    QTest::newRow("read-only file system")
-        << system(EROFS) << "Système de fichiers en lecture seule.";
-    QTest::newRow("name too long") << system(ENAMETOOLONG) << "Nom de fichier trop long.";
-    QTest::newRow("another system error: Qt's text") << system(EIO) << system(EIO);
-    QTest::newRow("Qt's own words") << "Unknown error"
-                                    << "Unknown error";
+    QTest::newRow("permission denied") << EACCES << "chart.bmp"
+                                       << "Permission refusée.";
+    QTest::newRow("operation not permitted") << EPERM << "chart.bmp"
+                                             << "Permission refusée.";
+    QTest::newRow("no space left") << ENOSPC << "chart.bmp"
+                                   << "Plus de place sur le disque.";
+    QTest::newRow("quota exceeded") << EDQUOT << "chart.bmp"
+                                    << "Plus de place sur le disque.";
+    QTest::newRow("missing folder") << ENOENT << "missing/chart.bmp"
+                                    << "Le dossier n'existe pas.";
+    QTest::newRow("no such file in a folder that is there")
+        << ENOENT << "chart.bmp"
+        << "Le système refuse de créer un fichier dans ce dossier.";
+    QTest::newRow("not a folder") << ENOTDIR << "chart.bmp"
+                                  << "Le dossier n'existe pas.";
+    QTest::newRow("read-only file system") << EROFS << "chart.bmp"
+                                           << "Système de fichiers en lecture seule.";
+    QTest::newRow("input/output error") << EIO << "chart.bmp"
+                                        << "Erreur d'entrée-sortie sur le disque.";
+    QTest::newRow("a rare error: its number and the system's text")
+        << EXDEV << "chart.bmp"
+        << QString("Erreur du système n° %1 : %2.").arg(EXDEV).arg(qt_error_string(EXDEV));
 }
 
 void ChartFileTest::reasonInFrench() {
-    QFETCH(QString, qt);
+    QFETCH(int, error);
+    QFETCH(QString, name);
     QFETCH(QString, french);
-    QCOMPARE(stats::reasonInFrench(qt), french);
+    QCOMPARE(stats::reasonInFrench(error, dir_->filePath(name)), french);
 }
 
 QTEST_MAIN(ChartFileTest)

@@ -637,6 +637,13 @@ void Form2Test::saveThroughDialog_data() {
     QTest::newRow("name of another type kept") << "chart.png"
                                                << "chart.png"
                                                << "";
+    // The text after the last dot holds a blank: no extension.
+    QTest::newRow("a dot followed by words gets .bmp") << "v1.2 chart"
+                                                       << "v1.2 chart.bmp"
+                                                       << "";
+    QTest::newRow("a dot followed by a word: its extension") << "v1.2"
+                                                             << "v1.2"
+                                                             << "";
     QTest::newRow("cancel") << ""
                             << ""
                             << "";
