@@ -15,16 +15,17 @@ asteroides_shell_qt_test_env(openurl_test)
 # start at 60, below those the end-to-end scripts pick (90 on), so parallel runs do not collide.
 find_program(ASTEROIDES_XVFB_RUN xvfb-run)
 if(ASTEROIDES_XVFB_RUN)
-    add_test(NAME openurl_real_desktop
-             COMMAND ${ASTEROIDES_XVFB_RUN} -a -n 60 -s "-nolisten tcp"
-                     $<TARGET_FILE:openurl_test> realDesktopRunsNothing)
-    asteroides_shell_qt_test_env(openurl_real_desktop)
-    set_property(TEST openurl_real_desktop APPEND PROPERTY ENVIRONMENT
-                 "QT_QPA_PLATFORM=xcb;ASTEROIDES_STUB_DESKTOP=1")
-    add_test(NAME openurl_no_opener
-             COMMAND ${ASTEROIDES_XVFB_RUN} -a -n 61 -s "-nolisten tcp"
-                     $<TARGET_FILE:openurl_test> realDesktopWithoutOpener)
-    asteroides_shell_qt_test_env(openurl_no_opener)
-    set_property(TEST openurl_no_opener APPEND PROPERTY ENVIRONMENT
-                 "QT_QPA_PLATFORM=xcb;ASTEROIDES_STUB_DESKTOP=1")
+    # With a stand-in xdg-open, and with no opener at all.
+    foreach(entry "openurl_real_desktop;realDesktopRunsNothing;60"
+                  "openurl_no_opener;realDesktopWithoutOpener;61")
+        list(GET entry 0 name)
+        list(GET entry 1 function)
+        list(GET entry 2 display)
+        add_test(NAME ${name}
+                 COMMAND ${ASTEROIDES_XVFB_RUN} -a -n ${display} -s "-nolisten tcp"
+                         $<TARGET_FILE:openurl_test> ${function})
+        asteroides_shell_qt_test_env(${name})
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+                     "QT_QPA_PLATFORM=xcb;ASTEROIDES_STUB_DESKTOP=1")
+    endforeach()
 endif()
