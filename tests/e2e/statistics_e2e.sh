@@ -118,7 +118,8 @@ xdotool type --delay 5 "$work/missing/chart.bmp"
 xdotool key Return
 named=0
 for _ in $(seq 100); do
-    named=$(xdotool search --onlyvisible --name '^Astéroïdes$' 2>/dev/null | wc -l)
+    # A window that goes while xdotool looks at it makes it fail: counted as none.
+    named=$({ xdotool search --onlyvisible --name '^Astéroïdes$' 2>/dev/null || true; } | wc -l)
     [ "$named" -ge 2 ] && break
     sleep 0.05
 done
