@@ -208,7 +208,9 @@ def main():
 
         for name, (plain, mine) in sweeping.plain_runs(on_slurm, work).items():
             assert plain == mine, f"{name} differs from a plain run of its command line"
-            assert mine == sweeping.output(on_machine, name), f"{name} differs from local.sh's"
+            here = (sweeping.output(on_machine, name),
+                    sweeping.stories(os.path.join(on_machine, "points", name)))
+            assert mine == here, f"{name} differs from local.sh's"
         print(f"done in {time.monotonic() - started:.1f} s")
         return 0
     finally:

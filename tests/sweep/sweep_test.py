@@ -50,7 +50,8 @@ class Plan(Work):
         self.assertEqual(args[:-4], ["--count", "300", "--ticks", "173400", "--every", "17340",
                                      "--rmin", "60", "--rmax", "160", "--measure",
                                      "mean-distance", "--bin-width", "5", "--range", "60:160",
-                                     "--mass", "100", "--eccentricity", "0.1"])
+                                     "--mass", "100", "--eccentricity", "0.1",
+                                     "--asteroids", "asteroids.ecsv"])
         with open(os.path.join(folder, "slurm.sh"), encoding="utf-8") as f:
             self.assertIn("#SBATCH --array=0-3\n", f.read())
         # Nothing is run by planning.
@@ -217,9 +218,12 @@ class Collect(Work):
             lines = f.readlines()
         with open(damaged, "w", encoding="utf-8") as f:
             f.writelines(lines[:-2])
+        os.remove(os.path.join(copy, "points", "mass-200_eccentricity-0.05", "asteroids.ecsv"))
         done = sweep("collect", copy, check=False)
         self.assertEqual(done.returncode, 1)
         self.assertIn("point mass-100_eccentricity-0.05: missing", done.stderr)
+        self.assertIn("point mass-200_eccentricity-0.05: incomplete: no asteroids.ecsv",
+                      done.stderr)
         self.assertIn("point mass-200_eccentricity-0.1: incomplete: 9 snapshots", done.stderr)
         self.assertNotIn("mass-100_eccentricity-0.1", done.stderr)
         self.assertFalse(os.path.exists(os.path.join(copy, "collected.ecsv")))

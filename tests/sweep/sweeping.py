@@ -67,16 +67,25 @@ def output(folder, name):
         return f.read()
 
 
+def stories(directory):
+    with open(os.path.join(directory, "asteroids.ecsv"), "rb") as f:
+        return f.read()
+
+
 def plain_runs(folder, work):
-    """Each point's command line run by hand, all at once: {name: (the plain run's output, the
-    point's output)}."""
+    """Each point's command line run by hand in a folder of its own, all at once: {name: (the
+    plain run's snapshots and stories, the point's)}."""
     running = {}
     for name, args in points(folder):
         cwd = os.path.join(work, "plain", name)
         os.makedirs(cwd, exist_ok=True)
-        running[name] = subprocess.Popen([BATCH, *args], cwd=cwd, stdout=subprocess.PIPE,
-                                         stderr=subprocess.DEVNULL)
-    return {name: (p.communicate()[0], output(folder, name)) for name, p in running.items()}
+        running[name] = (cwd, subprocess.Popen([BATCH, *args], cwd=cwd, stdout=subprocess.PIPE,
+                                               stderr=subprocess.DEVNULL))
+    found = {}
+    for name, (cwd, p) in running.items():
+        plain = (p.communicate()[0], stories(cwd))
+        found[name] = (plain, (output(folder, name), stories(os.path.join(folder, "points", name))))
+    return found
 
 
 def rows_so_far(path):
