@@ -67,11 +67,11 @@ int outputFailed(batch::Progress& progress) {
 // A state file whose name ends in .ecsv gets the header that describes it and its run.
 bool finishState(files::PendingFile& file, const std::string& path, const sim::State& s, int n,
                  const batch::RunInfo& run, const char* option,
-                 const batch::MeanDistance* means = nullptr) {
+                 const batch::MeanDistance* means = nullptr, const sim::Tracks* tracks = nullptr) {
     const std::optional<batch::MeanDistance::Held> held =
         means ? std::optional(means->held()) : std::nullopt;
     batch::writeState(file.stream(), s, n, path.ends_with(".ecsv") ? &run : nullptr,
-                      held ? &*held : nullptr);
+                      held ? &*held : nullptr, tracks);
     std::string reason;
     if (!file.commit(reason)) {
         complain(std::string("asteroides-batch: ") + option + ": writing failed (" + reason + ")");
@@ -151,6 +151,7 @@ batch::Options resumedOptions(const batch::Options& given, const batch::ResumedR
     o.look = given.look;
     o.threads = given.threads;
     o.resumePath = given.resumePath;
+    o.asteroidsPath = given.asteroidsPath;
     // Bins named by their edges unless they are the window's.
     o.binsGiven = o.binWidth != 10 || o.rangeLow != 10 || o.rangeHigh != 300;
     return o;
@@ -216,10 +217,12 @@ int run(const batch::Options& given) {
             complain("asteroides-batch: --resume: " + error);
             return badInput;
         }
-        if (resumed->run.options.rules.nearJupiter > 0) {
+        if ((resumed->run.options.rules.any() || !given.asteroidsPath.empty()) &&
+            resumed->tracks.empty()) {
             complain("asteroides-batch: --resume: " + batch::quoted(given.resumePath) +
-                     " is of a run with --lost-near-jupiter, whose closest approaches a state "
-                     "does not hold");
+                     " does not hold the closest approaches to Jupiter and the last ticks that " +
+                     (given.asteroidsPath.empty() ? "its removal rules" : "--asteroids") +
+                     " need (its run had neither --asteroids nor a removal rule)");
             return badInput;
         }
         if (given.statePath == given.resumePath ||
@@ -268,13 +271,17 @@ int run(const batch::Options& given) {
     sim::setUp(s, batch::setUpOf(o), seed);
     const std::int64_t start = resumed ? resumed->tick : 0;
     const batch::RunInfo info = batch::runInfoOf(o, seed, s);
-    if (resumed) {
-        takeUp(s, *resumed);
-    }
-    // The stories' starts, and what the sweep keeps for them, only when they are asked for.
+    // The stories' starts, and what the sweep keeps for them, only when they are asked for;
+    // a resumed run has its starts from the set-up and its watch from the state.
     const bool stories = !o.asteroidsPath.empty();
     const batch::Starts starts = stories ? batch::startsOf(s, o.count) : batch::Starts{};
     sim::Tracks tracks = stories || o.rules.any() ? sim::Tracks(o.count) : sim::Tracks();
+    if (resumed) {
+        takeUp(s, *resumed);
+        if (!tracks.empty()) {
+            tracks = resumed->tracks;
+        }
+    }
     std::vector<double> lastMeans;  // at the last snapshot, for the stories
     if (initialFile &&
         !finishState(*initialFile, o.initialStatePath, s, o.count, info, "--initial-state")) {
@@ -350,7 +357,7 @@ int run(const batch::Options& given) {
     progress.finish();
 
     if (finalFile && !finishState(*finalFile, o.statePath, s, o.count, info, "--state",
-                                  means ? &*means : nullptr)) {
+                                  means ? &*means : nullptr, &tracks)) {
         return runFailed;
     }
     if (storiesFile) {

@@ -297,7 +297,7 @@ bool takenWithFrom(std::string_view name) {
 // threads are new.
 bool takenWithResume(std::string_view name) {
     return figureOption(name) || name == "--plot" || name == "--resume" || name == "--ticks" ||
-           name == "--format" || name == "--state" || name == "--threads";
+           name == "--format" || name == "--state" || name == "--threads" || name == "--asteroids";
 }
 
 // What --from and the figure's options ask of the options given with them.
@@ -500,7 +500,8 @@ Options:
   --resume F          go on with the run of the state F (written with --state NAME.ecsv) for
                       --ticks more ticks, with its options, seed and tick: the same final
                       state and snapshot rows as the run left unbroken; with --ticks,
-                      --format, --state, --plot, the --plot- options and --threads only
+                      --format, --state, --asteroids, --plot, the --plot- options and
+                      --threads only
   --from F            draw the figure of an earlier run from its snapshots F (--format ecsv),
                       without running: with --plot and the --plot- options only
   -h, --help          print this text and stop

@@ -107,7 +107,8 @@ static void appendNumber(std::string& line, double v) {
 }
 
 static void writeRow(std::FILE* out, const char* body, int i, double x, double y, double vx,
-                     double vy, double r, const MeanDistance::Held* means = nullptr) {
+                     double vy, double r, const MeanDistance::Held* means = nullptr,
+                     const sim::Tracks* tracks = nullptr) {
     std::string line = body;
     line += ',' + std::to_string(i);
     for (double v : {x, y, vx, vy, r}) {
@@ -121,14 +122,24 @@ static void writeRow(std::FILE* out, const char* body, int i, double x, double y
             }
         }
     }
+    if (tracks != nullptr) {
+        // The two bodies (i = 0) have none.
+        for (const std::vector<double>* v :
+             {&tracks->closest, &tracks->closestTick, &tracks->lastTick}) {
+            appendNumber(line, i == 0 ? 0.0 : (*v)[i]);
+        }
+    }
     line += '\n';
     std::fputs(line.c_str(), out);
 }
 
 void writeState(std::FILE* out, const sim::State& s, int n, const RunInfo* ecsv,
-                const MeanDistance::Held* means) {
+                const MeanDistance::Held* means, const sim::Tracks* tracks) {
     if (ecsv == nullptr) {
         means = nullptr;
+    }
+    if (ecsv == nullptr || (tracks != nullptr && tracks->empty())) {
+        tracks = nullptr;
     }
     if (ecsv != nullptr) {
         std::vector<Column> columns = {
@@ -161,16 +172,23 @@ void writeState(std::FILE* out, const sim::State& s, int n, const RunInfo* ecsv,
                 }
             }
         }
+        if (tracks != nullptr) {
+            columns.push_back({"closest", "float64", "pix",
+                               "the least distance from Jupiter at which a tick found the asteroid "
+                               "(inf before the first tick); 0 for the two bodies"});
+            columns.push_back({"closest_tick", "float64", "", "the tick of that distance"});
+            columns.push_back({"last_tick", "float64", "", "the last tick that advanced it"});
+        }
         std::fputs(ecsvHeader(columns, *ecsv, &held).c_str(), out);
     } else {
         std::fputs("body,i,x,y,vx,vy,r\n", out);
     }
     // The two bodies have no sums: element 0 of each array, never used, is 0.
-    writeRow(out, "sun", 0, s.xsun, s.ysun, s.vxsun, s.vysun, 0, means);
-    writeRow(out, "jupiter", 0, s.xjup, s.yjup, s.vxjup, s.vyjup, 0, means);
+    writeRow(out, "sun", 0, s.xsun, s.ysun, s.vxsun, s.vysun, 0, means, tracks);
+    writeRow(out, "jupiter", 0, s.xjup, s.yjup, s.vxjup, s.vyjup, 0, means, tracks);
     for (int i = 1; i <= n; ++i) {
-        writeRow(out, "asteroid", i, s.xsat[i], s.ysat[i], s.vxsat[i], s.vysat[i], s.rsat[i],
-                 means);
+        writeRow(out, "asteroid", i, s.xsat[i], s.ysat[i], s.vxsat[i], s.vysat[i], s.rsat[i], means,
+                 tracks);
     }
 }
 

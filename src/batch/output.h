@@ -13,6 +13,7 @@
 #include "batch/measure.h"
 #include "batch/options.h"
 #include "simulation/state.h"
+#include "simulation/tracks.h"
 
 namespace batch {
 
@@ -54,9 +55,10 @@ bool writeSnapshot(std::FILE* out, const Rows& rows, const Snapshot& snap);
 // after the ecsv header that describes the columns and the run and gives the tick that the
 // state is at (meta `tick`, with `revolutions`). Plain csv keeps its one line of names, which
 // every csv reader takes as is, and so does not say its tick.
-// With `means` as well (ECSV only), the mean distance's running sums, so that a run can be
-// resumed from the file.
+// With `means` and `tracks` as well (ECSV only), the mean distance's running sums and what the
+// sweep watches (the closest approaches, the last ticks), so that a run can be resumed from
+// the file.
 void writeState(std::FILE* out, const sim::State& s, int n, const RunInfo* ecsv = nullptr,
-                const MeanDistance::Held* means = nullptr);
+                const MeanDistance::Held* means = nullptr, const sim::Tracks* tracks = nullptr);
 
 }  // namespace batch

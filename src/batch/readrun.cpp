@@ -365,6 +365,11 @@ bool readResume(const std::string& path, ResumedRun& resumed, std::string& error
             expected.push_back(name);
         }
     }
+    // What the sweep watched, at the end, for a run with --asteroids or a removal rule.
+    const bool watched = names.size() == expected.size() + 3;
+    if (watched) {
+        expected.insert(expected.end(), {"closest", "closest_tick", "last_tick"});
+    }
     if (names.size() != expected.size() ||
         !std::equal(names.begin(), names.end(), expected.begin())) {
         error = quoted(path) + " does not have the columns of its run's state";
@@ -374,6 +379,9 @@ bool readResume(const std::string& path, ResumedRun& resumed, std::string& error
     const int n = run.options.count;
     resumed.x.assign(n + 1, 0.0);
     resumed.y = resumed.vx = resumed.vy = resumed.r = resumed.x;
+    if (watched) {
+        resumed.tracks = sim::Tracks(n);
+    }
     MeanDistance::Held held;
     if (meanDistance) {
         held.sum.assign(n + 1, 0.0);
@@ -412,14 +420,19 @@ bool readResume(const std::string& path, ResumedRun& resumed, std::string& error
         resumed.vx[i] = v[2];
         resumed.vy[i] = v[3];
         resumed.r[i] = v[4];
+        std::size_t column = 5;
         if (meanDistance) {
-            held.sum[i] = v[5];
-            std::size_t column = 6;
+            held.sum[i] = v[column++];
             for (MeanDistance::Window& w : held.open) {
                 if (!w.base.empty()) {
                     w.base[i] = v[column++];
                 }
             }
+        }
+        if (watched) {
+            resumed.tracks.closest[i] = v[column];
+            resumed.tracks.closestTick[i] = v[column + 1];
+            resumed.tracks.lastTick[i] = v[column + 2];
         }
     }
     if (meanDistance) {

@@ -13,6 +13,7 @@
 #include "batch/measure.h"
 #include "batch/options.h"
 #include "batch/output.h"
+#include "simulation/tracks.h"
 
 namespace batch {
 
@@ -36,6 +37,7 @@ struct ResumedRun {
     std::array<double, 8> bodies{};       // the Sun's x, y, vx, vy, then Jupiter's
     std::vector<double> x, y, vx, vy, r;  // [i], from 1
     std::optional<MeanDistance::Held> means;
+    sim::Tracks tracks;  // empty unless the run watched its asteroids
 };
 
 // Reads a state written by asteroides-batch --state NAME.ecsv into `resumed`. On failure

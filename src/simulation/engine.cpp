@@ -73,6 +73,10 @@ struct Chunk {
     Watch w = {};
 };
 
+// What the sweep of the asteroids in play keeps beyond the step: nothing, the closest approach,
+// or that and the rules, whose tests cost compares of their own.
+constexpr int unwatched = 0, watched = 1, ruled = 2;
+
 // Found lost at the start of a tick: beyond the limit, or removed by a rule of a watched run.
 [[gnu::always_inline]] inline bool gone(double r, double closest, const Watch& w) {
     return !(r < lostDistance) || r < w.inside || closest < w.near;
@@ -147,7 +151,7 @@ template <bool sum, bool watch>
 // false when one of them was found at the limit. A distance of zero shows the tick after: its
 // infinite pull leaves an infinity or a NaN in the velocity, which carries the asteroid past the
 // limit or to a NaN distance in the next tick; a block's last tick is looked at apart.
-template <bool sum, bool watch>
+template <bool sum, int watch>
 [[gnu::always_inline]] inline bool tickInPlay(const Pullers b, const StepConstants c, int n,
                                               double* __restrict ax, double* __restrict ay,
                                               double* __restrict vx, double* __restrict vy,
@@ -163,15 +167,17 @@ template <bool sum, bool watch>
         if constexpr (sum) {
             rsatSum[i] += s.r;
         }
-        if constexpr (watch) {
+        if constexpr (watch != unwatched) {
             const bool closer = s.rj < closest[i];
             const double nearest = closer ? s.rj : closest[i];
             closest[i] = nearest;
             closestTick[i] = closer ? tick : closestTick[i];
-            met |= gone(s.r, nearest, w) ? 1 : 0;
-        } else {
-            met |= s.r < lostDistance ? 0 : 1;
+            if constexpr (watch == ruled) {
+                met |= gone(s.r, nearest, w) ? 1 : 0;
+                continue;
+            }
         }
+        met |= s.r < lostDistance ? 0 : 1;
     }
     return met == 0;
 }
@@ -213,7 +219,7 @@ void retire(Chunk& k, int from) {
 // The asteroids in play through the block, the lost ones only adding their frozen distance to
 // their sums. False when a tick met a zero distance: the chunk is then to be swept again from
 // the block's start with the guard.
-template <bool sum, bool watch>
+template <bool sum, int watch>
 [[gnu::always_inline]] inline bool sweepInPlay(const Pullers* pullers, int len,
                                                const StepConstants c, Chunk& k) {
     const Arrays a = k.a;
@@ -248,6 +254,7 @@ template <bool sum, bool watch>
                                               const StepConstants& c, Chunk& k,
                                               std::uint8_t* stepped) {
     const bool watch = k.w.closest != nullptr;
+    const bool rules = k.w.inside > 0 || k.w.near > 0;
     if (stepped != nullptr) {
         if (watch) {
             k.sum != nullptr ? sweepEvery<true, true>(pullers, len, c, k, stepped)
@@ -258,12 +265,16 @@ template <bool sum, bool watch>
         }
         return true;
     }
-    if (watch) {
-        return k.sum != nullptr ? sweepInPlay<true, true>(pullers, len, c, k)
-                                : sweepInPlay<false, true>(pullers, len, c, k);
+    if (watch && rules) {
+        return k.sum != nullptr ? sweepInPlay<true, ruled>(pullers, len, c, k)
+                                : sweepInPlay<false, ruled>(pullers, len, c, k);
     }
-    return k.sum != nullptr ? sweepInPlay<true, false>(pullers, len, c, k)
-                            : sweepInPlay<false, false>(pullers, len, c, k);
+    if (watch) {
+        return k.sum != nullptr ? sweepInPlay<true, watched>(pullers, len, c, k)
+                                : sweepInPlay<false, watched>(pullers, len, c, k);
+    }
+    return k.sum != nullptr ? sweepInPlay<true, unwatched>(pullers, len, c, k)
+                            : sweepInPlay<false, unwatched>(pullers, len, c, k);
 }
 
 // The same sweep built for each vector width, so that each can be asked for.

@@ -80,7 +80,9 @@ def main():
         state = Table.read(f"{work}/s.ecsv", format="ascii.ecsv")
         plain_state = pandas.read_csv(f"{work}/s.csv", float_precision="round_trip")
         # A mean-distance run's state also holds the running sums that a resumed run needs.
-        check(state.colnames == ["body", "i", "x", "y", "vx", "vy", "r", "mean_sum"],
+        # ... and, with --asteroids, what the sweep watched.
+        check(state.colnames == ["body", "i", "x", "y", "vx", "vy", "r", "mean_sum", "closest",
+                                 "closest_tick", "last_tick"],
               f"state columns {state.colnames}")
         check(state.meta["mean_windows"] == [] and state.meta["mean_exact"] is True,
               "the windows open after the state's tick")

@@ -89,6 +89,46 @@ TEST_F(BatchResume, ACutRunGoesOnAsTheUnbrokenOne) {
     }
 }
 
+// The stories and the removal rules go on across the cut: the state holds what the sweep
+// watched, the closest approaches and the last ticks.
+TEST_F(BatchResume, StoriesAndRulesGoOnAcrossTheCut) {
+    const std::vector<std::vector<std::string>> cases{
+        {"--mass", "1000", "--rmin", "150", "--rmax", "230", "--lost-near-jupiter", "20",
+         "--lost-inside", "120", "--every", "400"},
+        {"--mass", "500", "--rmin", "10", "--rmax", "60", "--measure", "mean-distance", "--every",
+         "300", "--mean-over", "700"},
+    };
+    for (const std::vector<std::string>& c : cases) {
+        SCOPED_TRACE(c[1]);
+        const std::vector<std::string> run =
+            with({"--seed", "8", "--count", "200", "--eccentricity", "0.1"}, c);
+        // The same names in both runs, which their headers give.
+        const Result whole =
+            runBatch(with(run, {"--ticks", "2400", "--asteroids", (work / "stories.csv").string(),
+                                "--state", (work / "end.ecsv").string()}),
+                     scratch);
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        const std::string wholeState = readFile(work / "end.ecsv");
+        const std::string wholeStories = readFile(work / "stories.csv");
+        ASSERT_EQ(
+            runBatch(with(run, {"--ticks", "1200", "--asteroids", (work / "first.csv").string(),
+                                "--state", (work / "cut.ecsv").string()}),
+                     scratch)
+                .status,
+            0);
+        const Result rest =
+            runBatch({"--resume", (work / "cut.ecsv").string(), "--ticks", "1200", "--asteroids",
+                      (work / "stories.csv").string(), "--state", (work / "end.ecsv").string()},
+                     scratch);
+        ASSERT_EQ(rest.status, 0) << rest.err;
+        EXPECT_TRUE(readFile(work / "stories.csv") == wholeStories);
+        EXPECT_TRUE(readFile(work / "end.ecsv") == wholeState);
+        EXPECT_EQ(rowsAfter(rest.out, 1200), rowsAfter(whole.out, 1200));
+        EXPECT_NE(wholeStories.find(c[1] == "1000" ? "near-jupiter" : "beyond"), std::string::npos)
+            << "the case shows no loss";
+    }
+}
+
 TEST_F(BatchResume, RefusesAStateThatDoesNotHoldEnough) {
     const std::vector<std::string> run = {"--seed", "3", "--count", "20", "--ticks", "500"};
     ASSERT_EQ(runBatch(with(run, {"--state", (work / "s.csv").string()}), scratch).status, 0);
@@ -131,6 +171,9 @@ TEST_F(BatchResume, RefusesAStateThatDoesNotHoldEnough) {
         {"a run's own option",
          {"--resume", from("s.ecsv"), "--mass", "10"},
          "--mass does not go with it"},
+        {"stories from a run that watched nothing",
+         {"--resume", from("s.ecsv"), "--asteroids", from("a.csv")},
+         "closest approaches"},
         {"the state over itself",
          {"--resume", from("s.ecsv"), "--state", from("s.ecsv")},
          "another file"},
