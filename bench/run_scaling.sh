@@ -5,7 +5,8 @@
 # each vector width, forced, against the floor of its width; ns per step of an asteroid in play
 # for 10^4, 10^5 and 10^6 asteroids on 1, 2 and all threads (and 4 and 8 at 10^6), beside the
 # floor run on as many threads, the machine's own ceiling; the gap run of 1000 revolutions per
-# asteroid in play.
+# asteroid in play; a snapshot of 10^6 asteroids on 1, 2 and all threads, and the batch program
+# with a snapshot at every tick against none.
 # A case on T threads runs on the first T processors of the list, so that the engine gives each
 # worker one of them; the cases take turns, repetition after repetition, so that all see the same
 # load; medians; the machine's load before and after.
@@ -43,10 +44,22 @@ for rep in $(seq "$reps"); do
     for t in "${counts[@]}"; do
         if [ "$t" -eq 1 ] || [ "$t" -eq 2 ] || [ "$t" -eq "$all" ]; then
             cases="blocked/n:[0-9]+/threads:$t/|divSqrtFloor/512bit/threads/$t/"
+            cases+="|tickByTick/n:1000000/threads:$t/"
+            # Apart: its rows have no counters, which a csv begun without them cannot take.
+            run "s$t" "$(first "$t")" "snapshot/n:1000000/threads:$t/"
         else
             cases="blocked/n:1000000/threads:$t/"
         fi
         run "t$t" "$(first "$t")" "$cases"
+    done
+    # The batch program itself on every processor of the list: a snapshot at every tick against
+    # none, beside its set-up alone.
+    for what in "--ticks 0" "--ticks 400" "--ticks 400 --every 1"; do
+        start=$(date +%s.%N)
+        taskset -c "$list" "$build/bin/asteroides-batch" --seed 3 --count 1000000 $what \
+            >/dev/null 2>&1
+        end=$(date +%s.%N)
+        echo "$what,$(awk -v a="$end" -v b="$start" 'BEGIN { print a - b }')" >>"$out/batch.$rep.txt"
     done
 done
 echo "load after:  $(uptime)"
@@ -54,14 +67,17 @@ echo "load after:  $(uptime)"
 # The medians of the per_step counter, in ns, and the ratios against the targets.
 python3 - "$out" <<'EOF'
 import csv, glob, re, statistics, sys
-seen = {}
+seen = {}  # per_step in ns; the snapshots' time in ns
+scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 for path in glob.glob(sys.argv[1] + "/*.csv"):
     text = open(path).read()
     start = text.find("name,")
     for r in csv.DictReader(text[start:].splitlines()):
+        name = re.sub(r"/(iterations:\d+|process_time|real_time)", "", r["name"])
         if r.get("per_step"):
-            name = re.sub(r"/(iterations:\d+|process_time|real_time)", "", r["name"])
             seen.setdefault(name, []).append(float(r["per_step"]) * 1e9)
+        elif name.startswith("snapshot/") and r.get("real_time"):
+            seen.setdefault(name, []).append(float(r["real_time"]) * scale[r["time_unit"]])
 med = {name: statistics.median(v) for name, v in seen.items()}
 
 def verdict(ok):
@@ -84,6 +100,31 @@ if g is not None:
     r = g / widest
     print(f"\nGap run, 1000 revolutions, 4000 asteroids, one thread: {g:.3f} ns per step of an "
           f"asteroid in play, {r:.2f} x the floor (<= 1.25: {verdict(r <= 1.25)})")
+
+snap = {int(m.group(1)): v / 1e6 for name, v in med.items()
+        if (m := re.match(r"snapshot/n:1000000/threads:(\d+)$", name))}
+byTick = {int(m.group(1)): v for name, v in med.items()
+          if (m := re.match(r"tickByTick/n:1000000/threads:(\d+)$", name))}
+if snap:
+    top = max(snap)
+    print(f"\nA snapshot of 10^6 asteroids: " + ", ".join(
+        f"T={t}: {v:.2f} ms" for t, v in sorted(snap.items())) +
+        f" (all threads < 3 ms: {verdict(snap[top] < 3)})")
+if byTick:
+    print("Tick by tick at 10^6, ns per step of an asteroid in play: " + ", ".join(
+        f"T={t}: {v:.3f}" for t, v in sorted(byTick.items())))
+runs = {}
+for path in glob.glob(sys.argv[1] + "/batch.*.txt"):
+    for line in open(path):
+        what, _, secs = line.strip().rpartition(",")
+        runs.setdefault(what, []).append(float(secs))
+if len(runs) == 3:
+    setup, plain, every = (statistics.median(runs[w]) for w in
+                           ("--ticks 0", "--ticks 400", "--ticks 400 --every 1"))
+    r = (every - setup) / (plain - setup)
+    print(f"asteroides-batch, 10^6 asteroids, 400 ticks: {plain:.2f} s, {every:.2f} s with "
+          f"--every 1, {setup:.2f} s of set-up: {r:.1f} x without the set-up (<= 1.5: "
+          f"{verdict(r <= 1.5)})")
 
 ceiling = {}
 for name, v in med.items():

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "batch/headless.h"
+#include "batch/measure.h"
+#include "batch/output.h"
 #include "simulation/engine.h"
 #include "simulation/run.h"
 #include "simulation/setup.h"
@@ -184,6 +186,47 @@ void gapRun(benchmark::State& bs) {
     steps.report(bs);
 }
 BENCHMARK(gapRun)->Arg(4000)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kSecond);
+
+// 10^6 asteroids on each of threadCounts().
+void millionOn(benchmark::internal::Benchmark* b) {
+    for (int t : threadCounts()) {
+        b->Args({1000000, t});
+    }
+}
+
+// A snapshot of a default run of N asteroids a few ticks on (the distance histogram of the
+// default bins and the asteroids left), counted on the engine's T workers as the batch program
+// counts it.
+void snapshot(benchmark::State& bs) {
+    const int n = static_cast<int>(bs.range(0));
+    Run run(n);
+    sim::Engine engine(run.s, n, {.threads = static_cast<int>(bs.range(1))});
+    engine.advance(10);
+    const batch::Bins bins{10, 10, 300, false};
+    for (auto _ : bs) {
+        benchmark::DoNotOptimize(
+            batch::takeSnapshot(run.s, n, batch::Measure::distance, bins, nullptr, &engine));
+    }
+}
+BENCHMARK(snapshot)
+    ->Apply(millionOn)
+    ->ArgNames({"n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One tick at a time through the engine, as a run with a snapshot at every tick goes between
+// them: the cost that such a run pays beside its snapshots.
+void tickByTick(benchmark::State& bs) {
+    const int n = static_cast<int>(bs.range(0));
+    Run run(n);
+    sim::Engine engine(run.s, n, {.threads = static_cast<int>(bs.range(1))});
+    runEngine(bs, run.s, n, engine, 1);
+}
+BENCHMARK(tickByTick)
+    ->Apply(millionOn)
+    ->ArgNames({"n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 // The floor of one asteroid-step on one core: its two square roots and two divisions, here as

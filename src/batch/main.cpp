@@ -301,10 +301,12 @@ int run(const batch::Options& given) {
             means->finishTick(start);  // opens those that start right after the cut
         }
     }
+    std::optional<sim::Engine> engine;  // from the first tick on
     std::vector<batch::Snapshot> kept;  // for the picture
     auto snapshot = [&] {
         batch::Snapshot snap =
-            batch::takeSnapshot(s, o.count, o.measure, rows.bins, means ? &*means : nullptr);
+            batch::takeSnapshot(s, o.count, o.measure, rows.bins, means ? &*means : nullptr,
+                                engine ? &*engine : nullptr);
         if (stories && means && s.nbtick == o.ticks) {
             lastMeans.assign(o.count + 1, 0.0);
             for (int i = 1; i <= o.count; ++i) {
@@ -326,7 +328,6 @@ int run(const batch::Options& given) {
     // The engine gives the state of the window's tick-by-tick run, looked at only at the
     // snapshots, so the run goes from one snapshot to the next in one call; it is cut also where
     // a window of the mean distance opens, since the distances are summed from there.
-    std::optional<sim::Engine> engine;
     try {
         engine.emplace(
             s, o.count,

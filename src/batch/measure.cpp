@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "numbers/rounding.h"
+#include "simulation/engine.h"
 
 namespace batch {
 
@@ -112,12 +113,13 @@ void MeanDistance::finishTick(std::int64_t t) {
     }
 }
 
-Counted countAsteroids(const sim::State& s, int n, Measure measure, const Bins& bins,
-                       const MeanDistance* means) {
+// Asteroids lo..hi-1 added to `into`, counted apart first so that workers counting side by side
+// do not write to the same lines of memory for every asteroid.
+static void countRange(const sim::State& s, int lo, int hi, Measure measure, const Bins& bins,
+                       const MeanDistance* means, Counted& into) {
     Counted c;
     c.bins.assign(bins.count(), 0);
-    n = std::clamp(n, 0, s.capacity);
-    for (int i = 1; i <= n; ++i) {
+    for (int i = lo; i < hi; ++i) {
         // As the window's status bar counts: at tick 0 every asteroid is in play; after a tick,
         // those it advanced are, one that crossed the limit during it included.
         const bool inPlay = s.nbtick == 0 ? s.rsat[i] < sim::lostDistance : s.stepped[i] != 0;
@@ -138,6 +140,35 @@ Counted countAsteroids(const sim::State& s, int n, Measure measure, const Bins& 
         }
         if (const int k = bins.of(value); k >= 0) {
             ++c.bins[k];
+        }
+    }
+    into.left += c.left;
+    into.unbound += c.unbound;
+    for (std::size_t k = 0; k < c.bins.size(); ++k) {
+        into.bins[k] += c.bins[k];
+    }
+}
+
+Counted countAsteroids(const sim::State& s, int n, Measure measure, const Bins& bins,
+                       const MeanDistance* means, sim::Engine* engine) {
+    n = std::clamp(n, 0, s.capacity);
+    Counted c;
+    c.bins.assign(bins.count(), 0);
+    if (engine == nullptr) {
+        countRange(s, 1, n + 1, measure, bins, means, c);
+        return c;
+    }
+    // Counts of its own for each worker, added up afterwards: whole numbers, so the same
+    // whatever the threads.
+    std::vector<Counted> each(engine->layout().threads + 1, c);
+    engine->forEachPiece([&](int lo, int hi, int worker) {
+        countRange(s, lo, std::min(hi, n + 1), measure, bins, means, each[worker]);
+    });
+    for (const Counted& w : each) {
+        c.left += w.left;
+        c.unbound += w.unbound;
+        for (std::size_t k = 0; k < c.bins.size(); ++k) {
+            c.bins[k] += w.bins[k];
         }
     }
     return c;

@@ -13,6 +13,10 @@
 #include "batch/options.h"
 #include "simulation/state.h"
 
+namespace sim {
+class Engine;
+}
+
 namespace batch {
 
 // Bins of equal width from `low` to `high` - 1, of values rounded to the nearest whole number
@@ -119,7 +123,8 @@ struct Counted {
     int left = 0;           // asteroids still in play
     int unbound = 0;        // in play, on an unbound orbit (semi-major axis only)
 };
+// With `engine`, counted on its workers (the engine's asteroids are the same 1..n).
 Counted countAsteroids(const sim::State& s, int n, Measure measure, const Bins& bins,
-                       const MeanDistance* means);
+                       const MeanDistance* means, sim::Engine* engine = nullptr);
 
 }  // namespace batch

@@ -29,8 +29,8 @@ static bool put(std::FILE* out, const std::string& text) {
 }
 
 Snapshot takeSnapshot(const sim::State& s, int n, Measure measure, const Bins& bins,
-                      const MeanDistance* means) {
-    Counted c = countAsteroids(s, n, measure, bins, means);
+                      const MeanDistance* means, sim::Engine* engine) {
+    Counted c = countAsteroids(s, n, measure, bins, means, engine);
     return {s.nbtick, sim::revolutions(s), c.left, c.unbound, std::move(c.bins)};
 }
 

@@ -28,9 +28,9 @@ struct Snapshot {
 // The run as it stands for asteroids 1..n. At tick 0 every asteroid is in play; after a tick,
 // those it advanced are, as the window's status bar counts them: one that crossed the limit
 // during that tick still counts, and is lost from the next tick on. `means` is needed for the
-// mean distance only.
+// mean distance only; with `engine`, the asteroids are counted on its workers.
 Snapshot takeSnapshot(const sim::State& s, int n, Measure measure, const Bins& bins,
-                      const MeanDistance* means);
+                      const MeanDistance* means, sim::Engine* engine = nullptr);
 
 // What the rows of a run hold and how they are written.
 struct Rows {

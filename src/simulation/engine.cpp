@@ -449,9 +449,9 @@ void Engine::handOut(const Block& block, const std::function<void(std::int64_t)>
                      std::int64_t doneBefore) {
     std::unique_lock lock(mutex_);
     block_ = block;
-    nextChunk_ = 0;
     finishedChunks_ = 0;
     ++generation_;
+    ticket_ = generation_ << 32;
     published_.store(generation_, std::memory_order_release);
     wake_.notify_all();
     while (!done_.wait_until(lock, nextReport_, [this] { return finishedChunks_ == chunks_; })) {
@@ -623,15 +623,22 @@ void Engine::work(std::stop_token stop, int worker, int processor) {
         seen = generation_;
         const Block block = block_;
         const StepConstants c = stepConstants(s_);
-        while (nextChunk_ < chunks_) {
-            const int k = nextChunk_++;
-            lock.unlock();
-            runPiece(k, block, c, worker);
-            lock.lock();
-            if (++finishedChunks_ == chunks_) {
+        lock.unlock();
+        const std::uint64_t mine = seen << 32;
+        std::uint64_t ticket = ticket_.load();
+        while ((ticket >> 32) == (seen & 0xffffffff) && (ticket & 0xffffffff) < static_cast<std::uint64_t>(chunks_)) {
+            if (!ticket_.compare_exchange_weak(ticket, ticket + 1)) {
+                continue;  // another worker took it; `ticket` is now the next
+            }
+            runPiece(static_cast<int>(ticket - mine), block, c, worker);
+            if (finishedChunks_.fetch_add(1) + 1 == chunks_) {
+                // Under the lock, so that the caller cannot miss it between its test and its wait.
+                std::lock_guard done(mutex_);
                 done_.notify_one();
             }
+            ticket = ticket_.load();
         }
+        lock.lock();
     }
 }
 

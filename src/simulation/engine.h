@@ -121,8 +121,11 @@ class Engine {
     // The same, read without the lock by workers that wait a little before they sleep.
     std::atomic<std::uint64_t> published_{0};
     Block block_;
-    int nextChunk_ = 0;  // next chunk to take in this block
-    int finishedChunks_ = 0;
+    // The block's number (its low 32 bits) above the next chunk to take, taken without the lock
+    // by a compare-and-swap that fails for a worker still on the block before: chunks of a tick
+    // take microseconds, which a lock handed from worker to worker would mostly spend.
+    std::atomic<std::uint64_t> ticket_{0};
+    std::atomic<int> finishedChunks_{0};
     Clock::time_point nextReport_;       // of progress to the caller
     std::vector<std::jthread> workers_;  // last, so that they stop before the rest goes
 };

@@ -8,6 +8,7 @@
 
 #include "batch/headless.h"
 #include "batch/measure.h"
+#include "simulation/engine.h"
 #include "simulation/run.h"
 #include "simulation/setup.h"
 #include "statistics/histogram.h"
@@ -192,6 +193,26 @@ TEST(BatchCounts, DistanceInTheDefaultBinsIsTheWindowsHistogram) {
         lost = run.n - c.left;
     }
     EXPECT_GT(lost, 0) << "nobody lost: the case shows nothing";
+}
+
+// Counted on an engine's workers, in pieces added up, the counts are those of one pass: for the
+// distance and the semi-major axis, after a run that lost some asteroids.
+TEST(BatchCounts, OnTheEnginesWorkersAreThoseOfOnePass) {
+    constexpr int n = 20000;  // more than the engine counts on the calling thread alone
+    sim::State s(n);
+    sim::setUp(s, {.rmin = 150, .rmax = 250, .mass = 1000, .count = n}, 4);
+    sim::Engine engine(s, n, {.threads = 3});
+    engine.advance(3000);
+    const batch::Bins bins{0, 10, 1500, true};
+    for (const auto measure : {batch::Measure::distance, batch::Measure::semiMajorAxis}) {
+        const batch::Counted one = batch::countAsteroids(s, n, measure, bins, nullptr);
+        const batch::Counted many = batch::countAsteroids(s, n, measure, bins, nullptr, &engine);
+        EXPECT_GT(one.left, 0);
+        EXPECT_LT(one.left, n);
+        EXPECT_EQ(many.left, one.left);
+        EXPECT_EQ(many.unbound, one.unbound);
+        EXPECT_EQ(many.bins, one.bins);
+    }
 }
 
 }  // namespace
