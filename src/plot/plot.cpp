@@ -46,18 +46,6 @@ constexpr std::array<std::array<int, 3>, inkCount> inks{{
     {90, 90, 90},     // its outline
 }};
 
-// Colour map 1 for the heat map: perceptually even from dark blue-violet to yellow, readable
-// in grey too, and far from the marks' red everywhere.
-constexpr std::array<std::array<double, 4>, 6> heatAnchors{{
-    // position, red, green, blue
-    {0.0, 0.267, 0.005, 0.329},
-    {0.2, 0.254, 0.265, 0.530},
-    {0.4, 0.164, 0.471, 0.558},
-    {0.6, 0.134, 0.658, 0.518},
-    {0.8, 0.478, 0.821, 0.318},
-    {1.0, 0.993, 0.906, 0.144},
-}};
-
 // The heat map draws at most this many columns: more snapshots are averaged in groups, so that
 // a long run does not make a vector file of millions of cells.
 constexpr std::size_t maxColumns = 600;

@@ -73,6 +73,19 @@ Language languageOfEnvironment();
 // that the marks can be found in a picture by their colour.
 inline constexpr std::array<int, 3> markColour{230, 0, 0};
 
+// The heat map's colours, linear between these anchors (the laboratory's density pictures take
+// them too): perceptually even from dark blue-violet to yellow, readable in grey too, and far
+// from the marks' red everywhere.
+inline constexpr std::array<std::array<double, 4>, 6> heatAnchors{{
+    // position, red, green, blue
+    {0.0, 0.267, 0.005, 0.329},
+    {0.2, 0.254, 0.265, 0.530},
+    {0.4, 0.164, 0.471, 0.558},
+    {0.6, 0.134, 0.658, 0.518},
+    {0.8, 0.478, 0.821, 0.318},
+    {1.0, 0.993, 0.906, 0.144},
+}};
+
 enum class PlotFormat { svg, png, pdf };
 
 // The format a file name asks for by its ending (".svg", ".png", ".pdf", in any case), or none:

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The controller's thread: drives the run between the window's commands and hands the window a
+// finished frame at each snapshot and about ten times a second. The window never waits on it:
+// commands are queued, frames come back by queued signals.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <variant>
+
+#include "lab/frame.h"
+#include "lab/settings.h"
+
+namespace lab {
+
+class Controller : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit Controller(QObject* parent = nullptr);
+    // Stops the thread once its cut of ticks is over (a few hundredths of a second).
+    ~Controller() override;
+
+    // Ends the run under way, if any, and starts one from `settings` (already checked).
+    void start(const Settings& settings);
+    void pause();
+    void resume();
+    // Written on the controller's thread; saved() tells how it went.
+    void saveData(const QString& path);
+    void saveImage(const QString& path);
+
+  signals:
+    void frameReady(lab::FramePtr frame);
+    // The run could not be set up (memory, threads); a French message.
+    void failed(const QString& message);
+    void saved(bool ok, const QString& message);
+
+  private:
+    struct Start {
+        Settings settings;
+    };
+    struct Pause {};
+    struct Resume {};
+    struct SaveData {
+        std::string path;
+    };
+    struct SaveImage {
+        std::string path;
+    };
+    using Command = std::variant<Start, Pause, Resume, SaveData, SaveImage>;
+
+    void post(Command command);
+    void loop(std::stop_token stop);
+
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<Command> commands_;
+    std::jthread thread_;  // last: it stops before the queue goes
+};
+
+}  // namespace lab

@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The laboratory's window on the real widgets (offscreen): its refusals as a table, a run that
+// pauses, resumes and starts again, and memory that cannot be had.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "lab/labwindow.h"
+#include "statistics/locked_folder.h"
+
+namespace {
+
+// A small run, quick on any machine and under the sanitizers.
+void smallRun(lab::LabWindow& w, int count = 1000) {
+    w.settings->count->setValue(count);
+    w.settings->rmin->setValue(60);
+    w.settings->rmax->setValue(160);
+    w.settings->seed->setText(QStringLiteral("2"));
+}
+
+// Waits for a frame that `wanted` accepts; false after `ms`.
+template <class Wanted>
+bool waitForFrame(lab::LabWindow& w, Wanted wanted, int ms = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (w.lastFrame() && wanted(*w.lastFrame())) {
+            return true;
+        }
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+}  // namespace
+
+class LabWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void refusals_data();
+    void refusals();
+    void saveRefusals();
+    void pauseResumeAndStartAgain();
+    void memoryThatCannotBeHad();
+};
+
+void LabWindowTest::refusals_data() {
+    QTest::addColumn<int>("rmin");
+    QTest::addColumn<int>("rmax");
+    QTest::addColumn<QString>("seed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("zone upside down")
+        << 170 << 160 << "2"
+        << "La borne basse de la zone (170) dépasse la borne haute (160).";
+    const QString notASeed =
+        QStringLiteral("La graine doit être un nombre entier de 0 à 4294967295.");
+    QTest::newRow("seed in words") << 60 << 160 << "deux" << notASeed;
+    QTest::newRow("seed empty") << 60 << 160 << "" << notASeed;
+    QTest::newRow("seed negative") << 60 << 160 << "-1" << notASeed;
+    QTest::newRow("seed beyond 32 bits") << 60 << 160 << "4294967296" << notASeed;
+    QTest::newRow("seed with a decimal comma") << 60 << 160 << "2,5" << notASeed;
+}
+
+void LabWindowTest::refusals() {
+    QFETCH(int, rmin);
+    QFETCH(int, rmax);
+    QFETCH(QString, seed);
+    QFETCH(QString, message);
+    lab::LabWindow w;
+    smallRun(w);
+    w.settings->rmin->setValue(rmin);
+    w.settings->rmax->setValue(rmax);
+    w.settings->seed->setText(seed);
+    QTest::mouseClick(w.startButton, Qt::LeftButton);
+    QCOMPARE(w.message->text(), message);
+    // Nothing was started: no frame comes, pausing and saving stay out of reach.
+    QTest::qWait(300);
+    QVERIFY(!w.lastFrame());
+    QVERIFY(!w.pauseButton->isEnabled());
+    QVERIFY(!w.saveDataButton->isEnabled());
+}
+
+void LabWindowTest::saveRefusals() {
+    lab::LabWindow w;
+    smallRun(w);
+    QTest::mouseClick(w.startButton, Qt::LeftButton);
+    QVERIFY(waitForFrame(w, [](const lab::Frame&) { return true; }));
+    QSignalSpy saved(w.controller, &lab::Controller::saved);
+
+    QTemporaryDir dir;
+    const QString noExtension = dir.filePath(QStringLiteral("lacunes"));
+    w.saveImageTo(noExtension);
+    QCOMPARE(w.message->text(),
+             QStringLiteral("Le nom de l'image doit finir par .png, .svg ou .pdf (et non « %1 »).")
+                 .arg(noExtension));
+
+    const QString missing = dir.filePath(QStringLiteral("absent/lacunes.ecsv"));
+    w.saveDataTo(missing);
+    QVERIFY(saved.wait(10000));
+    QCOMPARE(w.message->text(),
+             QStringLiteral("Impossible d'enregistrer « %1 » : le dossier « %2 » "
+                            "n'existe pas.")
+                 .arg(missing, dir.filePath(QStringLiteral("absent"))));
+
+    // A folder that cannot be written keeps what it held.
+    const QString locked = dir.filePath(QStringLiteral("verrouillé"));
+    QVERIFY(QDir().mkdir(locked));
+    const QString old = locked + QStringLiteral("/lacunes.ecsv");
+    {
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("avant\n");
+    }
+    stattest::Locked lock(locked);
+    if (!lock.locked()) {
+        QSKIP(qPrintable(lock.why()));
+    }
+    for (const QString& name : {old, locked + QStringLiteral("/lacunes.png")}) {
+        saved.clear();
+        if (name.endsWith(QLatin1String(".png"))) {
+            w.saveImageTo(name);
+        } else {
+            w.saveDataTo(name);
+        }
+        QVERIFY(saved.wait(10000));
+        QCOMPARE(saved.first().at(0).toBool(), false);
+        QCOMPARE(w.message->text(),
+                 QStringLiteral("Impossible d'enregistrer « %1 » : le dossier « %2 » ne peut pas "
+                                "être écrit.")
+                     .arg(name, locked));
+    }
+    QFile f(old);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("avant\n"));
+}
+
+void LabWindowTest::pauseResumeAndStartAgain() {
+    lab::LabWindow w;
+    // The window opens on the laboratory's defaults.
+    QCOMPARE(w.settings->mass->value(), 200);
+    QCOMPARE(w.settings->eccentricity->value(), 0.1);
+    QCOMPARE(w.settings->count->value(), 100000);
+    QCOMPARE(w.settings->binWidth->value(), 5);
+    QCOMPARE(w.settings->measure->currentText(),
+             QStringLiteral("la distance moyenne (5 révolutions)"));
+    smallRun(w);
+    QTest::mouseClick(w.startButton, Qt::LeftButton);
+    QCOMPARE(w.startButton->text(), QStringLiteral("&Recommencer"));
+    QVERIFY(waitForFrame(w, [](const lab::Frame& f) { return f.revolutions > 2; }));
+    QVERIFY(w.revolutionsReadout->text().startsWith(QStringLiteral("Révolutions de Jupiter : ")));
+
+    QTest::mouseClick(w.pauseButton, Qt::LeftButton);
+    QCOMPARE(w.pauseButton->text(), QStringLiteral("Re&prendre"));
+    QVERIFY(waitForFrame(w, [](const lab::Frame& f) { return !f.running; }));
+    const QString stopped = w.revolutionsReadout->text();
+    const std::int64_t tick = w.lastFrame()->tick;
+    QSignalSpy frames(&w, &lab::LabWindow::frameShown);
+    QTest::qWait(400);
+    QCOMPARE(frames.count(), 0);
+    QCOMPARE(w.revolutionsReadout->text(), stopped);
+    QCOMPARE(w.rateReadout->text(), QStringLiteral("Révolutions par seconde : 0 (à l'arrêt)"));
+
+    QTest::mouseClick(w.pauseButton, Qt::LeftButton);
+    QVERIFY(waitForFrame(w, [&](const lab::Frame& f) { return f.running && f.tick > tick; }));
+
+    // Again with other settings: a new run from the set-up, with the new number of asteroids.
+    w.settings->count->setValue(2000);
+    w.settings->measure->setCurrentIndex(0);
+    QTest::mouseClick(w.startButton, Qt::LeftButton);
+    QVERIFY(waitForFrame(w, [](const lab::Frame& f) {
+        return f.measure == batch::Measure::distance && f.startCounts.size() == 20 &&
+               std::accumulate(f.startCounts.begin(), f.startCounts.end(), 0) == 2000;
+    }));
+    QVERIFY(w.depthReadout->text().contains(QStringLiteral("3:1 (95,5) : ")));
+}
+
+// The child's part of memoryThatCannotBeHad: a window with a limit on the address space a
+// little above what it uses, asked for a million asteroids; prints the message it shows.
+int memoryChild() {
+    lab::LabWindow w;
+    w.settings->count->setValue(1000000);
+    w.settings->seed->setText(QStringLiteral("1"));
+    // Once the window stands: what Qt maps for a while to set it up is given back by then.
+    w.show();
+    QTest::qWait(200);
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    statm >> pages;
+    // 16 MB more than now: room for the window to go on, not for the state's 65 MB and the
+    // threads' stacks.
+    const rlim_t limit = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (rlim_t(16) << 20);
+    const rlimit r{limit, limit};
+    setrlimit(RLIMIT_AS, &r);
+    QTest::mouseClick(w.startButton, Qt::LeftButton);
+    QSignalSpy failed(w.controller, &lab::Controller::failed);
+    if (!failed.wait(20000)) {
+        return 1;
+    }
+    std::fputs(w.message->text().toUtf8().constData(), stdout);
+    return w.pauseButton->isEnabled() ? 1 : 0;
+}
+
+void LabWindowTest::memoryThatCannotBeHad() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves more address space than any limit leaves");
+#endif
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-child")});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    // Which of the state and the threads' stacks runs out first depends on what Qt has mapped
+    // and given back meanwhile; either way the window says so in French and runs nothing.
+    const QStringList refusals = {
+        QStringLiteral("Mémoire insuffisante pour 1000000 astéroïdes : choisissez-en moins et "
+                       "démarrez de nouveau."),
+        QStringLiteral("Le système refuse les fils de calcul de la simulation (mémoire ou "
+                       "processus épuisés) : choisissez moins d'astéroïdes et démarrez de "
+                       "nouveau.")};
+    const QString said = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(refusals.contains(said), qPrintable(said));
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc == 2 && std::string_view(argv[1]) == "--memory-child") {
+        return memoryChild();
+    }
+    LabWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
