@@ -29,11 +29,12 @@ class Chart : public QWidget {
     void setFrame(FramePtr frame);
     const FramePtr& frame() const { return frame_; }
 
-  protected:
     struct Axis {
         double low, high;
         QString caption;
     };
+
+  protected:
     void paintEvent(QPaintEvent* event) override;
     // Draws the picture's contents inside plotArea(), its axes already set.
     virtual void drawContents(QPainter& p) = 0;

@@ -10,6 +10,7 @@
 
 #include "batch/ecsv.h"
 #include "batch/figure.h"
+#include "files/durable.h"
 #include "platform/rounding.h"
 #include "plot/plot.h"
 #include "simulation/setup.h"
@@ -104,7 +105,7 @@ bool Driver::saveData(const std::string& path, std::string& error) const {
         return false;
     }
     std::string reason;
-    const std::unique_ptr<batch::PendingFile> file = batch::PendingFile::create(path, reason);
+    const std::unique_ptr<files::PendingFile> file = files::PendingFile::create(path, reason);
     if (!file) {
         error = cannotSave(path, reason);
         return false;

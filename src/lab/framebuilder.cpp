@@ -92,8 +92,9 @@ FramePtr FrameBuilder::build(const Driver& run, bool running, double revolutions
     f->heatFrom = snaps.front().revolutions - step / 2;
     f->heatTo = last.revolutions + step / 2;
 
-    f->aLow = bins.low;
-    f->aHigh = bins.high;
+    // Across the histogram's span, so that the marks stand where they stand there.
+    f->aLow = bins.low - 0.5;
+    f->aHigh = bins.high - 0.5;
     f->eHigh = 0.5;
     Grid belt(beltSize, beltSize, -beltHalf_, beltHalf_, -beltHalf_, beltHalf_);
     Grid elements(elementsWidth, elementsHeight, f->aLow, f->aHigh, 0, f->eHigh);

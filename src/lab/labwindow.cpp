@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -13,8 +14,14 @@
 
 namespace lab {
 
+namespace {
+
+const QString titleBase = QStringLiteral("Laboratoire des lacunes de Kirkwood");
+
+}  // namespace
+
 LabWindow::LabWindow(QWidget* parent) : QWidget(parent) {
-    setWindowTitle(QStringLiteral("Astéroïdes — laboratoire des lacunes de Kirkwood"));
+    setWindowTitle(titleBase);
     auto* side = new QVBoxLayout;
     auto* settingsBox = new QGroupBox(QStringLiteral("Réglages"), this);
     settings = new SettingsPanel(settingsBox);
@@ -41,7 +48,7 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent) {
     }
     side->addWidget(readoutBox);
 
-    saveDataButton = new QPushButton(QStringLiteral("Enregistrer les &données"), this);
+    saveDataButton = new QPushButton(QStringLiteral("&Enregistrer les données"), this);
     saveImageButton = new QPushButton(QStringLiteral("Enregistrer l'&image"), this);
     saveDataButton->setEnabled(false);
     saveImageButton->setEnabled(false);
@@ -76,6 +83,7 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent) {
     connect(controller, &Controller::frameReady, this, &LabWindow::showFrame);
     connect(controller, &Controller::failed, this, [this](const QString& text) {
         frame_.reset();
+        showTitle();
         pauseButton->setEnabled(false);
         say(text, true);
     });
@@ -83,6 +91,14 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent) {
             [this](bool ok, const QString& text) { say(text, !ok); });
     connect(startButton, &QPushButton::clicked, this, &LabWindow::startRun);
     connect(pauseButton, &QPushButton::clicked, this, &LabWindow::togglePause);
+    // The keyboard's own Pause key as well: it acts at once, where a button's Alt shortcut
+    // shows the button pressed for a tenth of a second first.
+    auto* pauseKey = new QShortcut(QKeySequence(Qt::Key_Pause), this);
+    connect(pauseKey, &QShortcut::activated, this, [this] {
+        if (pauseButton->isEnabled()) {
+            togglePause();
+        }
+    });
     connect(saveDataButton, &QPushButton::clicked, this, &LabWindow::chooseDataFile);
     connect(saveImageButton, &QPushButton::clicked, this, &LabWindow::chooseImageFile);
 
@@ -120,8 +136,22 @@ void LabWindow::startRun() {
     controller->start(*s);
 }
 
+// The run's progress also in the title, where a minimised window or a task bar shows it; a
+// pause shows there at once, before the controller has stopped.
+void LabWindow::showTitle() {
+    if (!frame_) {
+        setWindowTitle(titleBase);
+        return;
+    }
+    setWindowTitle(
+        QStringLiteral("%1 — %2 révolutions%3")
+            .arg(titleBase, frenchNumber(frame_->revolutions, 1),
+                 paused_ || !frame_->running ? QStringLiteral(" (en pause)") : QString()));
+}
+
 void LabWindow::togglePause() {
     paused_ = !paused_;
+    showTitle();
     pauseButton->setText(paused_ ? QStringLiteral("Re&prendre") : QStringLiteral("&Pause"));
     if (paused_) {
         controller->pause();
@@ -147,6 +177,7 @@ void LabWindow::showFrame(const FramePtr& frame) {
                                    : QStringLiteral("—"));
     }
     depthReadout->setText(depths);
+    showTitle();
     for (Chart* c : std::initializer_list<Chart*>{histogram, heatMap, elements, belt}) {
         c->setFrame(frame);
     }

@@ -56,6 +56,7 @@ class LabWindow : public QWidget {
   private:
     void showFrame(const FramePtr& frame);
     void say(const QString& text, bool problem);
+    void showTitle();
     void chooseDataFile();
     void chooseImageFile();
 

@@ -15,6 +15,12 @@ void drawImage(QPainter& p, const QRectF& area, const QImage& image) {
     p.drawImage(area, image);
 }
 
+// A bin holds the values that round into it: it starts half a unit below its lower edge.
+Chart::Axis binsAxis(const Frame& f) {
+    return {f.binLow - 0.5, f.binLow - 0.5 + f.binWidth * double(f.counts.size()),
+            measureCaption(f.measure)};
+}
+
 }  // namespace
 
 // The histogram now.
@@ -26,9 +32,7 @@ QString HistogramView::title() const {
 }
 
 Chart::Axis HistogramView::xAxis() const {
-    const Frame& f = *frame();
-    return {double(f.binLow), double(f.binLow + f.binWidth * int(f.counts.size())),
-            measureCaption(f.measure)};
+    return binsAxis(*frame());
 }
 
 Chart::Axis HistogramView::yAxis() const {
@@ -46,7 +50,7 @@ void HistogramView::drawContents(QPainter& p) {
         p.setPen(edge);
         p.setBrush(fill);
         for (std::size_t k = 0; k < counts.size(); ++k) {
-            const double x0 = f.binLow + double(k) * f.binWidth;
+            const double x0 = f.binLow - 0.5 + double(k) * f.binWidth;
             p.drawRect(QRectF(toPixel(x0, counts[k]), toPixel(x0 + f.binWidth, 0)));
         }
     };
@@ -66,9 +70,7 @@ Chart::Axis HeatMapView::xAxis() const {
 }
 
 Chart::Axis HeatMapView::yAxis() const {
-    const Frame& f = *frame();
-    return {double(f.binLow), double(f.binLow + f.binWidth * int(f.counts.size())),
-            measureCaption(f.measure)};
+    return binsAxis(*frame());
 }
 
 void HeatMapView::drawContents(QPainter& p) {
