@@ -53,7 +53,7 @@ QString measureCaption(batch::Measure measure) {
     return {};
 }
 
-Chart::Chart(QWidget* parent) : QWidget(parent) {
+Chart::Chart(const Picture& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
     setMinimumSize(280, 220);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -70,7 +70,7 @@ void Chart::layOut() {
     const double top = fm.height() * 1.8;
     const double right = fm.height() * 1.2;
     QRectF area(left, top, width() - left - right, height() - top - bottom);
-    if (square()) {
+    if (picture_.square) {
         const double side = std::min(area.width(), area.height());
         area = QRectF(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
     }
@@ -87,21 +87,24 @@ void Chart::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().base());
     layOut();
     p.setPen(palette().text().color());
-    p.drawText(QRectF(0, 0, width(), fontMetrics().height() * 1.6), Qt::AlignCenter, title());
+    p.drawText(QRectF(0, 0, width(), fontMetrics().height() * 1.6), Qt::AlignCenter,
+               picture_.title(frame_.get()));
     if (!frame_ || area_.width() < 10 || area_.height() < 10) {
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("En attente d'une simulation"));
         return;
     }
-    x_ = xAxis();
-    y_ = yAxis();
+    x_ = picture_.x(*frame_);
+    y_ = picture_.y(*frame_);
     p.save();
     p.setClipRect(area_);
-    drawContents(p);
+    picture_.draw(*this, p, *frame_);
     p.restore();
-    drawAxes(p, x_, y_);
+    drawAxes(p);
 }
 
-void Chart::drawAxes(QPainter& p, const Axis& x, const Axis& y) const {
+void Chart::drawAxes(QPainter& p) const {
+    const Axis& x = x_;
+    const Axis& y = y_;
     const QFontMetrics fm(font());
     p.setPen(palette().text().color());
     p.setBrush(Qt::NoBrush);

@@ -22,37 +22,44 @@ QString frenchNumber(double v, int decimals);
 // What the histogram counts, as its axis names it.
 QString measureCaption(batch::Measure measure);
 
+// One axis of a picture: its span and its caption.
+struct Axis {
+    double low, high;
+    QString caption;
+};
+
+class Chart;
+
+// What one picture draws from a frame; the chart lays it out and draws its axes.
+struct Picture {
+    QString (*title)(const Frame* frame);  // none before the first frame
+    Axis (*x)(const Frame& frame);
+    Axis (*y)(const Frame& frame);
+    // Inside the plotting area, with the axes set.
+    void (*draw)(const Chart& chart, QPainter& p, const Frame& frame);
+    bool square;  // a length across is a length up
+};
+
 class Chart : public QWidget {
   public:
-    explicit Chart(QWidget* parent = nullptr);
+    Chart(const Picture& picture, QWidget* parent = nullptr);
 
     void setFrame(FramePtr frame);
     const FramePtr& frame() const { return frame_; }
-
-    struct Axis {
-        double low, high;
-        QString caption;
-    };
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    // Draws the picture's contents inside plotArea(), its axes already set.
-    virtual void drawContents(QPainter& p) = 0;
-    virtual QString title() const = 0;
-    virtual Axis xAxis() const = 0;
-    virtual Axis yAxis() const = 0;
-    // A square area, for a picture in which a length across is a length up.
-    virtual bool square() const { return false; }
 
     QRectF plotArea() const { return area_; }
     QPointF toPixel(double x, double y) const;
     // The marks as lines across x (vertical) or across y (horizontal), labelled.
     void drawMarks(QPainter& p, bool vertical) const;
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     void layOut();
-    void drawAxes(QPainter& p, const Axis& x, const Axis& y) const;
+    void drawAxes(QPainter& p) const;
 
+    const Picture& picture_;
     FramePtr frame_;
     QRectF area_;
     Axis x_{0, 1, {}}, y_{0, 1, {}};

@@ -88,6 +88,18 @@ void Controller::saveImage(const QString& path) {
     post(SaveImage{path.toStdString()});
 }
 
+void Controller::reportSave(const Driver* run, const std::string& path,
+                            bool (Driver::*save)(const std::string&, std::string&) const,
+                            const QString& done) {
+    if (!run) {
+        emit saved(false, QStringLiteral("Rien à enregistrer : démarrez d'abord une simulation."));
+        return;
+    }
+    std::string error;
+    const bool ok = (run->*save)(path, error);
+    emit saved(ok, ok ? done.arg(QString::fromStdString(path)) : QString::fromStdString(error));
+}
+
 void Controller::loop(std::stop_token stop) {
     Running r;
     auto sendFrame = [&] {
@@ -146,23 +158,11 @@ void Controller::loop(std::stop_token stop) {
                     sendFrame();
                 }
             } else if (auto* save = std::get_if<SaveData>(&command)) {
-                std::string error;
-                const bool ok = r.run && r.run->saveData(save->path, error);
-                emit saved(ok, ok ? QStringLiteral("Données enregistrées dans « %1 ».")
-                                        .arg(QString::fromStdString(save->path))
-                                  : QString::fromStdString(
-                                        r.run ? error
-                                              : "Rien à enregistrer : démarrez d'abord une "
-                                                "simulation."));
+                reportSave(r.run.get(), save->path, &Driver::saveData,
+                           QStringLiteral("Données enregistrées dans « %1 »."));
             } else if (auto* image = std::get_if<SaveImage>(&command)) {
-                std::string error;
-                const bool ok = r.run && r.run->saveFigure(image->path, error);
-                emit saved(ok, ok ? QStringLiteral("Image enregistrée dans « %1 ».")
-                                        .arg(QString::fromStdString(image->path))
-                                  : QString::fromStdString(
-                                        r.run ? error
-                                              : "Rien à dessiner : démarrez d'abord une "
-                                                "simulation."));
+                reportSave(r.run.get(), image->path, &Driver::saveFigure,
+                           QStringLiteral("Image enregistrée dans « %1 »."));
             }
         }
         if (!r.going() || stop.stop_requested()) {

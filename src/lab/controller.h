@@ -18,6 +18,8 @@
 
 namespace lab {
 
+class Driver;
+
 class Controller : public QObject {
     Q_OBJECT
 
@@ -55,6 +57,9 @@ class Controller : public QObject {
     using Command = std::variant<Start, Pause, Resume, SaveData, SaveImage>;
 
     void post(Command command);
+    void reportSave(const Driver* run, const std::string& path,
+                    bool (Driver::*save)(const std::string&, std::string&) const,
+                    const QString& done);
     void loop(std::stop_token stop);
 
     std::mutex mutex_;

@@ -62,10 +62,10 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent) {
     side->addWidget(message);
     side->addStretch(1);
 
-    histogram = new HistogramView(this);
-    heatMap = new HeatMapView(this);
-    elements = new ElementsView(this);
-    belt = new BeltView(this);
+    histogram = new Chart(histogramPicture, this);
+    heatMap = new Chart(heatMapPicture, this);
+    elements = new Chart(elementsPicture, this);
+    belt = new Chart(beltPicture, this);
     auto* pictures = new QGridLayout;
     pictures->addWidget(histogram, 0, 0);
     pictures->addWidget(heatMap, 0, 1);

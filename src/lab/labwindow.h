@@ -41,10 +41,10 @@ class LabWindow : public QWidget {
     QLabel* rateReadout;
     QLabel* depthReadout;
     QLabel* message;  // refusals and the outcome of saves
-    HistogramView* histogram;
-    HeatMapView* heatMap;
-    ElementsView* elements;
-    BeltView* belt;
+    Chart* histogram;
+    Chart* heatMap;
+    Chart* elements;
+    Chart* belt;
     Controller* controller;
 
     // The last frame shown, for the tests.

@@ -7,49 +7,9 @@
 
 namespace lab {
 
-class HistogramView : public Chart {
-  public:
-    using Chart::Chart;
-
-  protected:
-    void drawContents(QPainter& p) override;
-    QString title() const override;
-    Axis xAxis() const override;
-    Axis yAxis() const override;
-};
-
-class HeatMapView : public Chart {
-  public:
-    using Chart::Chart;
-
-  protected:
-    void drawContents(QPainter& p) override;
-    QString title() const override;
-    Axis xAxis() const override;
-    Axis yAxis() const override;
-};
-
-class ElementsView : public Chart {
-  public:
-    using Chart::Chart;
-
-  protected:
-    void drawContents(QPainter& p) override;
-    QString title() const override;
-    Axis xAxis() const override;
-    Axis yAxis() const override;
-};
-
-class BeltView : public Chart {
-  public:
-    using Chart::Chart;
-
-  protected:
-    void drawContents(QPainter& p) override;
-    QString title() const override;
-    Axis xAxis() const override;
-    Axis yAxis() const override;
-    bool square() const override { return true; }
-};
+extern const Picture histogramPicture;
+extern const Picture heatMapPicture;
+extern const Picture elementsPicture;
+extern const Picture beltPicture;
 
 }  // namespace lab

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A laboratory run driven in cuts of any length gives the batch program's rows, byte for byte,
 // and its saves refuse in French what cannot be written.
-#include <sys/resource.h>
-
-#include <fstream>
 #include <new>
 
 #include "batch/run_batch.h"
+#include "lab/address_limit.h"
 #include "lab/driver.h"
 
 namespace {
@@ -176,13 +174,8 @@ TEST(Memory, ShortOfItTheSetUpThrowsBadAlloc) {
 // Runs in the death test's child: a limit on the address space a little above what is in
 // use, then a million asteroids.
 [[noreturn]] void setUpWithoutTheMemory() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    statm >> pages;
     // 40 MB more than now: less than the 65 bytes each of a million asteroids takes.
-    const rlim_t limit = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (rlim_t(40) << 20);
-    const rlimit r{limit, limit};
-    setrlimit(RLIMIT_AS, &r);
+    labtest::limitAddressSpace(rlim_t(40) << 20);
     lab::Settings s;
     s.count = 1000000;
     s.threads = 1;

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The laboratory's window on the real widgets (offscreen): its refusals as a table, a run that
 // pauses, resumes and starts again, and memory that cannot be had.
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -13,8 +10,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fstream>
 
+#include "lab/address_limit.h"
 #include "lab/labwindow.h"
 #include "statistics/locked_folder.h"
 
@@ -194,14 +191,9 @@ int memoryChild() {
     // Once the window stands: what Qt maps for a while to set it up is given back by then.
     w.show();
     QTest::qWait(200);
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    statm >> pages;
     // 16 MB more than now: room for the window to go on, not for the state's 65 MB and the
     // threads' stacks.
-    const rlim_t limit = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (rlim_t(16) << 20);
-    const rlimit r{limit, limit};
-    setrlimit(RLIMIT_AS, &r);
+    labtest::limitAddressSpace(rlim_t(16) << 20);
     QTest::mouseClick(w.startButton, Qt::LeftButton);
     QSignalSpy failed(w.controller, &lab::Controller::failed);
     if (!failed.wait(20000)) {
