@@ -11,7 +11,7 @@
 #include "batch/ecsv.h"
 #include "batch/figure.h"
 #include "files/durable.h"
-#include "platform/rounding.h"
+#include "numbers/rounding.h"
 #include "plot/plot.h"
 #include "simulation/setup.h"
 
@@ -54,7 +54,7 @@ Driver::Driver(const Settings& settings)
     sim::State& s = *state_;
     options_ = batchOptions(settings_, lastTick, 1);
     sim::setUp(s, batch::setUpOf(options_), settings_.seed);
-    every_ = std::max(1, platform::nearest(s.periode / s.dt));
+    every_ = std::max(1, numbers::nearest(s.periode / s.dt));
     options_.every = every_;
     bins_ = batch::binsOf(options_);
     schedule_ = batch::Schedule{lastTick, every_};

@@ -7,7 +7,7 @@
 
 #include "lab/depth.h"
 #include "lab/shade.h"
-#include "platform/rounding.h"
+#include "numbers/rounding.h"
 #include "simulation/run.h"
 #include "simulation/setup.h"
 
@@ -53,7 +53,7 @@ void FrameBuilder::makeHeatMap(const Driver& run) {
         auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(bins - 1 - b));
         for (std::size_t k = 0; k < snaps.size(); ++k) {
             // The batch figure's 256 shades of the count against the largest.
-            const double level = platform::nearest(255.0 * snaps[k].bins[b] / top) / 255.0;
+            const double level = numbers::nearest(255.0 * snaps[k].bins[b] / top) / 255.0;
             line[k] = heatColour(level);
         }
     }

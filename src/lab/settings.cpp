@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/numtext.h"
+#include "numbers/numtext.h"
 #include "simulation/engine.h"
 
 namespace lab {
@@ -94,7 +94,7 @@ batch::Options batchOptions(const Settings& s, std::int64_t ticks, std::int64_t 
 std::string batchCommand(const Settings& s, std::int64_t ticks, std::int64_t every) {
     const batch::Options o = batchOptions(s, ticks, every);
     std::string c = "asteroides-batch --mass " + std::to_string(o.mass) + " --eccentricity " +
-                    platform::formatShortest(o.eccentricity) + " --rmin " + std::to_string(o.rmin) +
+                    numbers::formatShortest(o.eccentricity) + " --rmin " + std::to_string(o.rmin) +
                     " --rmax " + std::to_string(o.rmax) + " --count " + std::to_string(o.count) +
                     " --asteroids-about " + std::string(batch::nameOf(o.asteroidsAbout)) +
                     " --measure " + std::string(batch::nameOf(o.measure)) + " --bin-width " +

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/rounding.h"
+#include "numbers/rounding.h"
 #include "plot/plot.h"
 
 namespace lab {
@@ -24,7 +24,7 @@ std::uint32_t heatColour(double level) {
     std::uint32_t rgb = 0xff000000u;
     for (int c = 1; c <= 3; ++c) {
         const double v = a[k - 1][c] + f * (a[k][c] - a[k - 1][c]);
-        rgb |= static_cast<std::uint32_t>(std::clamp(platform::nearest(v * 255), 0, 255))
+        rgb |= static_cast<std::uint32_t>(std::clamp(numbers::nearest(v * 255), 0, 255))
                << (8 * (3 - c));
     }
     return rgb;
