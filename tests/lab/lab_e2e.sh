@@ -101,6 +101,8 @@ until [ "$(revolutions)" -ge 100 ] 2>/dev/null; do
     sleep 0.2
 done
 e2e_shot "$artifacts/gaps-100.png"
+# The window alone, as the help page shows it.
+import -window "$window" "$artifacts/laboratoire.png"
 save_as alt+e "Enregistrer les données" "$work/gaps.ecsv"
 cp "$work/gaps.ecsv" "$artifacts/"
 

@@ -9,9 +9,10 @@
         French typography: a non-breaking space before ":", ";", "?", "!" and inside guillemets;
         the table of resonance radii (id "rayons") agrees with the formula for each mass
     help_page_test.py controls --page aide.htm --src DIR
-        every caption the page names (class "ctl": a whole string literal of the program; class
-        "ctl-part": part of one) occurs in the sources under DIR. Exits 77 (skipped) while a window
-        that the page describes has none of its captions in the sources yet.
+        every caption the page names (class "ctl": a whole string literal of the program, its
+        shortcut's "&" left out; class "ctl-part": part of one) occurs in the sources under DIR.
+        Exits 77 (skipped) while a window that the page describes has none of its captions in
+        the sources yet.
 """
 
 import argparse
@@ -22,7 +23,8 @@ from html.parser import HTMLParser
 from pathlib import Path
 
 SKIPPED = 77
-WINDOWS = ("fenetre-principale", "fenetre-statistique")  # ids of the page's two window sections
+# ids of the page's window sections
+WINDOWS = ("fenetre-principale", "fenetre-statistique", "fenetre-laboratoire")
 VERBATIM = {"style", "pre", "code", "kbd"}  # text that is not French prose
 FORBIDDEN_TAGS = {"script", "link", "iframe", "object", "embed", "audio", "video", "source",
                   "frame", "frameset", "base", "form"}
@@ -213,7 +215,9 @@ def string_literals(src):
     for path in Path(src).rglob("*"):
         if path.suffix in (".h", ".hpp", ".cpp", ".cc"):
             text = path.read_text(encoding="utf-8", errors="replace")
-            literals.update(m.group(1) for m in re.finditer(r'"((?:[^"\\\n]|\\.)*)"', text))
+            for m in re.finditer(r'"((?:[^"\\\n]|\\.)*)"', text):
+                # A caption is shown without the "&" that marks its Alt shortcut ("&&" is one "&").
+                literals.update({m.group(1), re.sub(r"&(.)", r"\1", m.group(1))})
         elif path.suffix == ".ui":
             text = path.read_text(encoding="utf-8", errors="replace")
             literals.update(re.findall(r"<string[^>]*>([^<]*)</string>", text))
