@@ -21,6 +21,7 @@ if(TARGET asteroides)
     install(TARGETS asteroides RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_SOURCE_DIR}/aide.htm DESTINATION ${ASTEROIDES_HELP_SUBDIR})
     install(FILES ${ASTEROIDES_RESOURCES}/lacunes-kirkwood.png
+                  ${ASTEROIDES_RESOURCES}/laboratoire.png
             DESTINATION ${ASTEROIDES_HELP_SUBDIR}/resources)
     # The tree under resources/hicolor is laid out as the theme wants it, one size per folder.
     install(DIRECTORY ${ASTEROIDES_RESOURCES}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
