@@ -264,9 +264,11 @@ int run(const batch::Options& given) {
     }
 
     const std::uint32_t seed = o.seed.value_or(sim::clockSeed());
-    std::fprintf(stderr, "seed %u\n", static_cast<unsigned>(seed));
+    if (!o.quiet) {
+        std::fprintf(stderr, "seed %u\n", static_cast<unsigned>(seed));
+    }
 
-    batch::Progress progress(o.ticks);
+    batch::Progress progress(o.ticks, !o.quiet);
     sim::State s(o.count);
     sim::setUp(s, batch::setUpOf(o), seed);
     const std::int64_t start = resumed ? resumed->tick : 0;

@@ -71,6 +71,98 @@ Option distance(std::string_view name, Store store) {
             }};
 }
 
+// A number of Jupiter's revolutions, as written before "rev": digits with at most one ".", so
+// that "1e3", "+2", " 2" or "inf" are refused rather than guessed at.
+std::optional<double> revolutionCount(std::string_view text) {
+    const bool digitsAndPoint =
+        text.find_first_not_of("0123456789.") == text.npos && text.find('.') == text.rfind('.');
+    if (!digitsAndPoint || text.find_first_of("0123456789") == text.npos) {
+        return std::nullopt;
+    }
+    return realNumber(text);
+}
+
+// A duration: ticks, or revolutions of Jupiter ("100rev") turned into ticks once the mass is
+// known. Its ticks, when given in revolutions, are checked against the same bounds.
+struct Duration {
+    std::string_view name;
+    std::int64_t low;
+    std::int64_t high;
+    std::optional<double> Options::*revolutions;
+    std::function<void(Options&, std::int64_t)> setTicks;
+
+    std::string accepts() const {
+        return "a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+               " (ticks), or Nrev (Jupiter's revolutions)";
+    }
+};
+
+Option duration(const Duration& d) {
+    return {d.name, d.accepts(), [&d](Options& o, std::string_view text) {
+                if (text.ends_with("rev")) {
+                    const auto revolutions = revolutionCount(text.substr(0, text.size() - 3));
+                    o.*d.revolutions = revolutions;
+                    return revolutions.has_value();
+                }
+                const auto v = wholeNumber(text);
+                if (!v || *v < d.low || *v > d.high) {
+                    return false;
+                }
+                d.setTicks(o, *v);
+                o.*d.revolutions = std::nullopt;
+                return true;
+            }};
+}
+
+const Duration durations[] = {
+    {"--ticks", 0, 1000000000, &Options::ticksInRevolutions,
+     [](Options& o, std::int64_t v) { o.ticks = v; }},
+    {"--every", 1, 1000000000, &Options::everyInRevolutions,
+     [](Options& o, std::int64_t v) { o.every = v; }},
+    {"--mean-over", 1, 1000000000, &Options::meanOverInRevolutions,
+     [](Options& o, std::int64_t v) { o.meanOver = v; }},
+};
+
+// The shortest text without an exponent that reads back as `v`, for the messages.
+std::string shortest(double v) {
+    char text[400];  // the largest double has 309 digits
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+double jupiterPeriod(int mass) {
+    // The set-up's period, in the set-up's arithmetic.
+    return 2 * std::numbers::pi * std::sqrt(std::pow(200, 3) / (10000 + mass));
+}
+
+// The durations given in revolutions, in ticks at the run's mass.
+std::string resolveRevolutions(Options& o) {
+    for (const Duration& d : durations) {
+        const std::optional<double> revolutions = o.*d.revolutions;
+        if (!revolutions) {
+            continue;
+        }
+        // A resumed run's mass is its state's, which is read only once the run starts.
+        if (!o.resumePath.empty()) {
+            return std::string(d.name) + " accepts a whole number of ticks with --resume, not " +
+                   shortest(*revolutions) + "rev";
+        }
+        // Bounded before rounding, so that no count of revolutions can overflow the ticks.
+        const double exact = *revolutions * jupiterPeriod(o.mass) / 0.1;
+        const std::int64_t ticks = exact <= static_cast<double>(d.high) + 0.5
+                                       ? ticksOfRevolutions(*revolutions, o.mass)
+                                       : d.high + 1;
+        if (ticks < d.low || ticks > d.high) {
+            return std::string(d.name) + " accepts " + d.accepts() + ", not " +
+                   shortest(*revolutions) + "rev (" +
+                   (ticks > d.high ? "over " + std::to_string(d.high) : std::to_string(ticks)) +
+                   " ticks at mass " + std::to_string(o.mass) + ")";
+        }
+        d.setTicks(o, ticks);
+    }
+    return "";
+}
+
 template <class Value>
 struct Choice {
     std::string_view text;
@@ -189,8 +281,8 @@ const std::vector<Option>& options() {
         whole("--rmax", 10, 250, [](Options& o, std::int64_t v) { o.rmax = static_cast<int>(v); }),
         whole("--count", 1, 1000000,
               [](Options& o, std::int64_t v) { o.count = static_cast<int>(v); }),
-        whole("--ticks", 0, 1000000000, [](Options& o, std::int64_t v) { o.ticks = v; }),
-        whole("--every", 1, 1000000000, [](Options& o, std::int64_t v) { o.every = v; }),
+        duration(durations[0]),
+        duration(durations[1]),
         whole("--seed", 0, 4294967295,
               [](Options& o, std::int64_t v) { o.seed = static_cast<std::uint32_t>(v); }),
         whole("--threads", 1, sim::onlineProcessors(),
@@ -208,7 +300,7 @@ const std::vector<Option>& options() {
         oneOf("--asteroids-about", centres,
               [](Options& o, sim::Centre c) { o.asteroidsAbout = c; }),
         oneOf("--measure", measures, [](Options& o, Measure m) { o.measure = m; }),
-        whole("--mean-over", 1, 1000000000, [](Options& o, std::int64_t v) { o.meanOver = v; }),
+        duration(durations[2]),
         whole("--bin-width", 1, 100,
               [](Options& o, std::int64_t v) {
                   o.binWidth = static_cast<int>(v);
@@ -243,18 +335,22 @@ const std::vector<Option>& options() {
     return table;
 }
 
-// The options that take no value and end the reading.
+// The options that take no value: those that end the reading, and the others.
 struct Action {
     std::string_view name;
     bool Options::*flag;
 };
 const Action actions[] = {
     {"--help", &Options::help}, {"-h", &Options::help}, {"--version", &Options::version}};
+const Action switches[] = {{"--quiet", &Options::quiet}};
 
 std::string optionList() {
     std::string list;
     for (const Option& option : options()) {
         list += std::string(option.name) + ", ";
+    }
+    for (const Action& a : switches) {
+        list += std::string(a.name) + ", ";
     }
     return list + "--help (-h) and --version";
 }
@@ -349,7 +445,12 @@ Parsed parseOptions(const std::vector<std::string_view>& args) {
         }
 
         const Action* action = nullptr;
+        bool ends = false;
         for (const Action& a : actions) {
+            action = name == a.name ? &a : action;
+            ends = ends || name == a.name;
+        }
+        for (const Action& a : switches) {
             action = name == a.name ? &a : action;
         }
         if (action != nullptr) {
@@ -357,7 +458,10 @@ Parsed parseOptions(const std::vector<std::string_view>& args) {
                 return fail(std::string(name) + " takes no value, not " + quoted(*joined));
             }
             p.options.*action->flag = true;
-            return p;
+            if (ends) {
+                return p;
+            }
+            continue;
         }
 
         const Option* option = nullptr;
@@ -380,6 +484,9 @@ Parsed parseOptions(const std::vector<std::string_view>& args) {
         given.push_back(option->name);
     }
 
+    if (std::string error = resolveRevolutions(p.options); !error.empty()) {
+        return fail(std::move(error));
+    }
     if (std::string error = givenCheck(p.options, given); !error.empty()) {
         return fail(std::move(error));
     }
@@ -389,13 +496,12 @@ Parsed parseOptions(const std::vector<std::string_view>& args) {
     return p;
 }
 
+std::int64_t ticksOfRevolutions(double revolutions, int mass) {
+    return numbers::nearest(revolutions * jupiterPeriod(mass) / 0.1);
+}
+
 std::int64_t meanOverTicks(const Options& o) {
-    if (o.meanOver) {
-        return *o.meanOver;
-    }
-    // The set-up's period, in the set-up's arithmetic.
-    const double periode = 2 * std::numbers::pi * std::sqrt(std::pow(200, 3) / (10000 + o.mass));
-    return numbers::nearest(5 * periode / 0.1);
+    return o.meanOver ? *o.meanOver : ticksOfRevolutions(5, o.mass);
 }
 
 sim::SetUp setUpOf(const Options& o) {
@@ -448,35 +554,52 @@ Jupiter's revolutions, the asteroids left and the counts of the histogram.
 A value is written after its option (--mass 800) or joined to it with "=" (--mass=800). The
 argument after an option is its value whatever it looks like: --state --x writes the file "--x".
 
-Options:
-  --mass M            Jupiter's mass, 0 to 1000 (default 500)
+Set-up:
+  --mass M            Jupiter's mass, 0 to 1000 (default 500; the Sun's is 10000)
   --rmin R            lower bound of the orbit zone, 10 to 250 (default 10), at most --rmax
   --rmax R            upper bound of the orbit zone, 10 to 250 (default 200)
   --count N           number of asteroids, 1 to 1000000 (default 200)
-  --ticks T           time steps to run, 0 to 1000000000 (default 1734, about one revolution)
-  --every K           a snapshot at tick 0 and every K ticks, 1 to 1000000000
-                      (default: one snapshot, after the last tick)
   --seed S            seed of the random draws, 0 to 4294967295 (default: from the clock)
-  --threads T         threads that advance the asteroids, 1 to the number of online
-                      processors (default: one per processor the program may run on);
-                      the results are the same whatever T
-  --format F          csv, json or ecsv: form of the snapshots on standard output (default csv);
-                      ecsv is csv after a header that names and describes every column and
-                      holds every option's value, the seed and the resonance radii
   --eccentricity E    of Jupiter's orbit about the Sun, 0 to 0.5 (default 0); the run starts
                       at perihelion, 200 (1 - E) from the Sun, with the same period
   --asteroids-about C
                       barycentre or sun: the centre of the asteroids' circular starting
                       orbits (default barycentre, as the window)
+
+Run:
+  --ticks T           time steps of 0.1 to run, 0 to 1000000000, or Nrev (default 1734,
+                      one revolution at mass 500)
+  --every K           a snapshot at tick 0 and every K ticks, 1 to 1000000000, or Nrev
+                      (default: one snapshot, after the last tick)
+  --threads T         threads that advance the asteroids, 1 to the number of online
+                      processors (default: one per processor the program may run on);
+                      the results are the same whatever T
+  --lost-inside R     an asteroid is lost once its distance from the Sun falls below R
+                      (an inner planet's orbit; Mars's is 58.6), above 0 and below 1500
+  --lost-near-jupiter R
+                      an asteroid is lost once it comes within R of Jupiter (its Hill
+                      radius, say), above 0 and below 1500
+  --resume F          go on with the run of the state F (written with --state NAME.ecsv) for
+                      --ticks more ticks, with its options, seed and tick: the same final
+                      state and snapshot rows as the run left unbroken; with --ticks,
+                      --format, --state, --asteroids, --plot, the --plot- options and
+                      --threads only
+
+Measure:
   --measure Q         what the histogram counts: distance (from the Sun now, the default),
                       mean-distance (over the --mean-over ticks up to the snapshot) or
                       semi-major-axis (osculating, about the Sun; unbound ones in a column)
-  --mean-over T       ticks of the mean distance, 1 to 1000000000, at most 20 times --every
-                      (default: 5 of Jupiter's periods)
+  --mean-over T       ticks of the mean distance, 1 to 1000000000, or Nrev, at most 20
+                      times --every (default 5rev)
   --bin-width W       width of the bins, 1 to 100 (default 10)
   --range A:B         the bins cover A to B - 1, 0 <= A < B <= 1500, B - A a multiple of the
                       width (default 10:300); with this or --bin-width the bins are named by
                       their lower edge (r10, r15...) instead of b1..b29
+
+Output:
+  --format F          csv, json or ecsv: form of the snapshots on standard output (default csv);
+                      ecsv is csv after a header that names and describes every column and
+                      holds every option's value, the seed and the resonance radii
   --initial-state F   write the whole state to F right after the set-up
   --state F           write the whole state to F after the last tick
                       (a name ending in .ecsv gets the ecsv header)
@@ -484,11 +607,6 @@ Options:
                       a name ending in .ecsv): its starting radius, its elements about the Sun
                       at the start and the end, its mean distance (with mean-distance), the
                       tick it was lost and why, its closest approach to Jupiter and its tick
-  --lost-inside R     an asteroid is lost once its distance from the Sun falls below R
-                      (an inner planet's orbit; Mars's is 58.6), above 0 and below 1500
-  --lost-near-jupiter R
-                      an asteroid is lost once it comes within R of Jupiter (its Hill
-                      radius, say), above 0 and below 1500
   --plot F            draw the run to F, a name ending in .svg, .png or .pdf; without
                       --every, the last histogram alone; words in French under a French locale
   --plot-colours S    linear, log or relative: the heat map's colours by count, by its
@@ -497,20 +615,33 @@ Options:
                       a curve of the asteroids in play over time
   --plot-size WxH     the picture's size, 300 to 8000 each way (default 1100x1000), in pixels
                       for .png and points for .svg and .pdf
-  --resume F          go on with the run of the state F (written with --state NAME.ecsv) for
-                      --ticks more ticks, with its options, seed and tick: the same final
-                      state and snapshot rows as the run left unbroken; with --ticks,
-                      --format, --state, --asteroids, --plot, the --plot- options and
-                      --threads only
   --from F            draw the figure of an earlier run from its snapshots F (--format ecsv),
                       without running: with --plot and the --plot- options only
+  --quiet             no seed line and no progress on standard error, only errors
   -h, --help          print this text and stop
   --version           print the version and the licence and stop
 
-The last tick always has a snapshot. The seed is printed to standard error as "seed S".
+Durations: Nrev is N of Jupiter's revolutions (N with digits and at most one ".", such as
+100rev or 0.5rev), in ticks N x P / 0.1 rounded halves to even, where P = 2 pi sqrt(200^3 /
+(10000 + M)) is Jupiter's period at the run's mass M: 1rev is 1734 ticks at mass 500, 1760 at
+mass 200, 1777 at mass 0.
+
+The last tick always has a snapshot. The seed is printed to standard error as "seed S" (not
+with --quiet; the ecsv header holds it too).
 Exit status: 0 on success; 2 for a bad option or an output file that cannot be written, and
 then nothing is run or written; 1 if the run cannot be completed (not enough memory, or an
 output fails while it is written).
+
+Examples:
+  asteroides-batch --seed 2024 --count 300 --ticks 10rev --every 1rev > belt.csv
+                      300 asteroids for ten of Jupiter's revolutions, a snapshot at each
+  asteroides-batch --mass 200 --eccentricity 0.1 --rmin 60 --rmax 160 \
+      --count 100000 --ticks 100rev --every 1rev --measure mean-distance \
+      --bin-width 5 --range 60:160 --seed 1 --format ecsv --plot gaps.svg > gaps.ecsv
+                      the Kirkwood gaps 3:1, 5:2 and 7:3 opening around an eccentric
+                      Jupiter, in the mean distance over five revolutions
+
+The manual page asteroides-batch(1) describes the output formats and the state files.
 )";
 }
 

@@ -28,7 +28,7 @@ struct Options {
     int rmin = 10;   // orbit zone, 10..250, rmin <= rmax
     int rmax = 200;
     int count = 200;            // asteroids, 1..1000000; also the state's capacity
-    std::int64_t ticks = 1734;  // about one revolution of Jupiter at the default mass
+    std::int64_t ticks = 1734;  // one revolution of Jupiter at the default mass
     std::int64_t every = 0;     // a snapshot every `every` ticks; 0: only after the last tick
     std::optional<std::uint32_t> seed;  // none: taken from the clock
     int threads = 0;  // workers, 1..online processors; 0: one per processor the program may use
@@ -52,6 +52,11 @@ struct Options {
     std::string fromPath;       // an earlier run's ECSV snapshots to draw, instead of a run
     plot::Look look;  // what the figure shows beyond the run; its language is the locale's
 
+    // --ticks, --every and --mean-over given in Jupiter's revolutions ("100rev"): the ticks are
+    // worked out once every option is read, at the period of the run's mass.
+    std::optional<double> ticksInRevolutions, everyInRevolutions, meanOverInRevolutions;
+
+    bool quiet = false;    // --quiet: no seed line and no progress on standard error
     bool help = false;     // -h or --help: print the usage, run nothing
     bool version = false;  // --version: print the version and the licence, run nothing
 };
@@ -65,8 +70,12 @@ struct Parsed {
 // reading: what follows them is not looked at.
 Parsed parseOptions(const std::vector<std::string_view>& args);
 
+// The ticks of `revolutions` of Jupiter at `mass`: revolutions x period / 0.1, rounded halves to
+// even, the period being the set-up's, 2 pi sqrt(200^3 / (10000 + mass)).
+std::int64_t ticksOfRevolutions(double revolutions, int mass);
+
 // The ticks of the mean distance's window: --mean-over, else 5 of Jupiter's periods at the run's
-// mass, rounded halves to even.
+// mass.
 std::int64_t meanOverTicks(const Options& o);
 
 // The set-up that the options ask for.

@@ -10,9 +10,9 @@ namespace batch {
 
 using namespace std::chrono_literals;
 
-Progress::Progress(std::int64_t total)
+Progress::Progress(std::int64_t total, bool wanted)
     : total_(total),
-      enabled_(::isatty(STDERR_FILENO) == 1),
+      enabled_(wanted && ::isatty(STDERR_FILENO) == 1),
       start_(Clock::now()),
       next_(start_ + 1s) {}
 

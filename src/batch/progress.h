@@ -12,8 +12,8 @@ namespace batch {
 // redirected standard error gets nothing, so that logs hold only the seed line.
 class Progress {
   public:
-    // `total` ticks; the clock starts now.
-    explicit Progress(std::int64_t total);
+    // `total` ticks; the clock starts now. Never shown when not `wanted` (--quiet).
+    explicit Progress(std::int64_t total, bool wanted = true);
     ~Progress() { finish(); }
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;

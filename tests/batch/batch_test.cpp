@@ -206,6 +206,32 @@ TEST_F(Batch, BadInputIsRefusedWithStatus2AndALineThatSaysWhy) {
         {"joined file name empty", {"--state="}, "--state accepts the name of a file to write"},
         {"joined value out of range", {"--count=0"}, "--count accepts"},
         {"joined unknown option", {"--bogus=1"}, "unknown option \"--bogus\""},
+        {"revolutions with an exponent", {"--ticks", "1e3rev"}, "--ticks accepts"},
+        {"revolutions with a sign", {"--ticks", "+2rev"}, "--ticks accepts"},
+        {"revolutions negative", {"--every", "-1rev"}, "--every accepts"},
+        {"revolutions without a number", {"--ticks", "rev"}, "--ticks accepts"},
+        {"revolutions with two points", {"--ticks", "1.2.3rev"}, "--ticks accepts"},
+        {"revolutions apart from their unit", {"--ticks", "2 rev"}, "--ticks accepts"},
+        {"revolutions abbreviated", {"--ticks", "2r"}, "--ticks accepts"},
+        {"a fraction of a tick", {"--ticks", "1.5"}, "--ticks accepts"},
+        {"revolutions shorter than a tick",
+         {"--every", "0.0002rev"},
+         "--every accepts a whole number from 1 to 1000000000 (ticks), or Nrev (Jupiter's "
+         "revolutions), not 0.0002rev (0 ticks at mass 500)"},
+        {"revolutions beyond the ticks",
+         {"--ticks", "600000rev"},
+         "not 600000rev (over 1000000000 ticks at mass 500)"},
+        {"revolutions checked at the mass given after them",
+         {"--ticks", "576000rev", "--mass", "0"},
+         "(over 1000000000 ticks at mass 0)"},
+        {"a window in revolutions over too many snapshots",
+         {"--measure", "mean-distance", "--every", "1000", "--mean-over", "12rev"},
+         "--mean-over accepts at most 20 times --every (20000 ticks), not 20812"},
+        {"revolutions of a resumed run, whose mass is its state's",
+         {"--resume", "{dir}/s.ecsv", "--ticks", "2rev"},
+         "--ticks accepts a whole number of ticks with --resume, not 2rev"},
+        {"value given to --quiet", {"--quiet=yes"}, "--quiet takes no value"},
+        {"an option after --quiet still read", {"--quiet", "--bogus"}, "unknown option"},
         {"value given to --help", {"--help=yes"}, "--help takes no value"},
         {"value given to --version", {"--version=2"}, "--version takes no value"},
         {"single dash is not joined", {"-h=1"}, "unknown option \"-h=1\""},
@@ -295,14 +321,15 @@ TEST_F(Batch, EveryBoundOfTheRangesIsAccepted) {
     }
 }
 
-// The options that take a value, as --help lists them: "  --name VALUE  what it does".
+// The options that take a value, as --help lists them: "  --name VALUE  what it does" (an
+// option without one is followed by the spaces before its text).
 std::vector<std::string> valuedOptions(const std::string& help) {
     std::vector<std::string> names;
     for (const auto& line : split(help, '\n')) {
         if (line.starts_with("  --")) {
-            const std::string name = line.substr(2, line.find(' ', 2) - 2);
-            if (name != "--help" && name != "--version") {
-                names.push_back(name);
+            const std::size_t end = line.find(' ', 2);
+            if (end != std::string::npos && end + 1 < line.size() && line[end + 1] != ' ') {
+                names.push_back(line.substr(2, end - 2));
             }
         }
     }
@@ -339,8 +366,15 @@ TEST_F(Batch, HelpNamesEveryOptionOnStandardOutput) {
                                "--lost-inside",
                                "--lost-near-jupiter",
                                "--resume",
+                               "--quiet",
                                "-h, --help",
                                "--version",
+                               "Set-up:",
+                               "Run:",
+                               "Measure:",
+                               "Output:",
+                               "Examples:",
+                               "asteroides-batch(1)",
                                "--mass=800",
                                "--state --x"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
@@ -510,6 +544,59 @@ TEST_F(Batch, RevolutionsFollowMassAndTicks) {
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][1], fixed6(c.ticks * 0.1 / periode));
     }
+}
+
+// A duration in revolutions is revolutions x periode / 0.1 ticks, rounded halves to even, at
+// the mass of the run wherever --mass stands: checked on the ticks of the snapshots.
+TEST_F(Batch, RevolutionsAreTicksAtTheRunsMass) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> ticks;  // of the snapshots
+    };
+    const Case cases[] = {
+        {"one at the default mass", {"--ticks", "1rev"}, {"1734"}},
+        // 1759.64: rounded, not cut
+        {"one at mass 200", {"--ticks", "1rev", "--mass", "200"}, {"1760"}},
+        {"the mass given first", {"--mass", "200", "--ticks", "1rev"}, {"1760"}},
+        {"a fraction", {"--ticks", "0.5rev"}, {"867"}},
+        {"zero", {"--ticks", "0rev"}, {"0"}},
+        {"the last one given counts", {"--ticks", "3rev", "--ticks", "5"}, {"5"}},
+        {"ticks then revolutions", {"--ticks", "5", "--ticks", "0.001rev"}, {"2"}},
+        // every is one revolution's ticks, 1734; 2.5rev is 4335.8
+        {"snapshots every revolution",
+         {"--ticks", "2.5rev", "--every", "1rev"},
+         {"0", "1734", "3468", "4336"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto args = c.args;
+        args.insert(args.end(), {"--count", "3", "--seed", "4"});
+        const Result r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> ticks;
+        for (const auto& row : csvRows(r.out)) {
+            ticks.push_back(row[0]);
+        }
+        EXPECT_EQ(ticks, c.ticks);
+    }
+
+    // The window of the mean distance, as the ECSV header records it.
+    const Result ecsv = run({"--measure", "mean-distance", "--mean-over", "2rev", "--mass", "200",
+                             "--ticks", "0", "--format", "ecsv", "--seed", "4"});
+    ASSERT_EQ(ecsv.status, 0) << ecsv.err;
+    EXPECT_NE(ecsv.out.find("#     mean-over: 3519\n"), std::string::npos) << ecsv.out;
+}
+
+// --quiet leaves standard error to errors; the seed stays in an ECSV header.
+TEST_F(Batch, QuietDropsTheSeedLine) {
+    const Result quiet = run({"--quiet", "--ticks", "20", "--seed", "9", "--format", "ecsv"});
+    const Result told = run({"--ticks", "20", "--seed", "9", "--format", "ecsv"});
+    ASSERT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(told.err, "seed 9\n");
+    EXPECT_EQ(quiet.out, told.out);
+    EXPECT_NE(quiet.out.find("seed: 9\n"), std::string::npos) << quiet.out;
 }
 
 // A zone of one radius puts every asteroid in one bin at the set-up: checks --rmin, --rmax and
