@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a program's manual page from its own --help and --version with help2man, compressed as
 # Debian wants it (gzip -9n: no name or time stamp inside, so the same build gives the same bytes).
+# The page's date is the commit's (SOURCE_DATE_EPOCH), not the day of the build.
 # cmake -DHELP2MAN=... -DPROGRAM=... -DNAME="one line" -DINCLUDE=extra.h2m -DVERSION=...
-#       -DOUTPUT=name.1.gz -P man_page.cmake
+#       -DOUTPUT=name.1.gz -DASTEROIDES_SOURCE_DIR=... -P man_page.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
 # Sanitised builds run the programs here too; the toolkit's leftovers at exit are not our leaks.
 set(ENV{ASAN_OPTIONS} "detect_leaks=0")
 set(ENV{LC_ALL} C.UTF-8)

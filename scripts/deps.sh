@@ -6,9 +6,10 @@
 set -euo pipefail
 
 # Building, installing and running the programs (the man pages are made from their --help; the
-# sweep's script runs on python3).
+# sweep's script runs on python3; dpkg-dev gives the hardening flags and the packages'
+# dependencies).
 run_packages=(
-    cmake ninja-build g++ pkg-config python3
+    cmake ninja-build g++ pkg-config python3 dpkg-dev
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libxcb1-dev libpulse-dev fonts-liberation
     qt6-translations-l10n help2man
     libplplot-dev plplot-driver-cairo
@@ -18,7 +19,7 @@ test_packages=(
     python3 git
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-apps x11-utils imagemagick openbox libxml2-utils tidy desktop-file-utils
-    appstream lintian dpkg-dev file
+    appstream lintian file
     libpng-dev poppler-utils
     python3-astropy python3-pandas
     python3-plplot parallel slurm-wlm munge

@@ -11,7 +11,9 @@ target_sources(asteroides_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/start.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pages.cpp
     ${PROJECT_SOURCE_DIR}/resources/asteroides.qrc)
-set_target_properties(asteroides_ui PROPERTIES AUTORCC ON)
+# Resources in rcc's first format, which records no file times: the program is then the same
+# whatever the checkout's times.
+set_target_properties(asteroides_ui PROPERTIES AUTORCC ON AUTORCC_OPTIONS "--format-version;1")
 
 # The program.
 add_executable(asteroides WIN32 ${CMAKE_CURRENT_LIST_DIR}/main.cpp

@@ -1,27 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Debian package as the README makes it (cpack -G DEB): its control fields, its contents,
-# lintian's verdict, and both programs run from the unpacked files: the batch program, and the
-# window under Xvfb started as the desktop entry starts it (its Exec, in its Path).
+# The Debian packages as the README makes them (cpack -G DEB): asteroides, the window, and
+# asteroides-batch, without Qt. Their control fields, their contents, lintian's verdict, and the
+# programs run from the unpacked files: the batch program, and the window under Xvfb started as
+# the desktop entry starts it (its Exec, in its Path).
 #
-#   package_test.sh BUILD_DIR VERSION APP_ID LABELS_TEST
+#   package_test.sh BUILD_DIR VERSION DEBIAN_VERSION APP_ID LABELS_TEST
 #
 # LABELS_TEST is the test of the window's texts in their places: it is run with only the fonts
-# of the package's dependencies, as on a clean system, and once without fonts-liberation, where
-# the texts must be seen cut (else it would prove nothing, or the dependency is no longer due).
+# of the window package's dependencies, as on a clean system, and once without fonts-liberation,
+# where the texts must be seen cut (else it would prove nothing, or the dependency is no longer
+# due).
 #
 # Exits 77 (skipped) when a packaging tool or Xvfb is missing, 1 on a failed check.
 set -euo pipefail
 
 build=$1
 version=$2
-app_id=$3
-labels_test=$4
+debian_version=$3
+app_id=$4
+labels_test=$5
 
 here=$(dirname "$(realpath "$0")")
 source "$here/../e2e/lib.sh"
-e2e_require python3 cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli Xvfb xdotool \
-    xprop
+e2e_require python3 cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli \
+    Xvfb xdotool xprop
 e2e_setup
 
 fail() {
@@ -31,86 +34,133 @@ fail() {
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack -G DEB"; }
-deb=$work/out/asteroides_${version}-1_amd64.deb
-[ -f "$deb" ] || fail "no $(basename "$deb") made: $(ls "$work/out")"
-echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+window_deb=$work/out/asteroides_${debian_version}_amd64.deb
+batch_deb=$work/out/asteroides-batch_${debian_version}_amd64.deb
+for deb in "$window_deb" "$batch_deb"; do
+    [ -f "$deb" ] || fail "no $(basename "$deb") made: $(ls "$work/out")"
+    echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+done
+[ "$(find "$work/out" -maxdepth 1 -name '*.deb' | wc -l)" -eq 2 ] ||
+    fail "other packages made: $(ls "$work/out")"
 
 # Control fields.
-field() {
-    dpkg-deb -f "$deb" "$1"
-}
-expect_field() {  # NAME PATTERN (an extended regular expression the whole value matches)
+expect_field() {  # DEB NAME PATTERN (an extended regular expression the whole value matches)
     local value
-    value=$(field "$1")
-    [[ $value =~ ^($2)$ ]] || fail "field $1 is '$value', expected /$2/"
+    value=$(dpkg-deb -f "$1" "$2")
+    [[ $value =~ ^($3)$ ]] || fail "$(basename "$1"): field $2 is '$value', expected /$3/"
 }
-expect_field Package asteroides
-expect_field Version "${version//./\\.}-1"
-expect_field Section "science|education"
-expect_field Architecture amd64
-expect_field Recommends "qt6-translations-l10n, xdg-utils, python3-astropy, python3-plplot, parallel"
-# shlibdeps: the C library and Qt's Widgets, with the versions the build was linked against.
-expect_field Depends ".*libc6 \(>= [0-9.]+\).*libqt6widgets6 \(>= [0-9.]+\).*"
-expect_field Depends "(.*, )?fonts-liberation(, .*)?"
-expect_field Maintainer ".+ <[^@ ]+@[^@ ]+>"
-description=$(field Description)
-[ "$(wc -l <<<"$description")" -ge 5 ] || fail "the description has no real extended part"
-grep -q Kirkwood <<<"$description" || fail "the description does not say what the program shows"
-echo "Depends: $(field Depends)"
+for deb in "$window_deb" "$batch_deb"; do
+    expect_field "$deb" Version "${debian_version//./\\.}"
+    expect_field "$deb" Source asteroides
+    expect_field "$deb" Section "science|education"
+    expect_field "$deb" Architecture amd64
+    expect_field "$deb" Maintainer ".+ <[^@ ]+@[^@ ]+>"
+    # shlibdeps: the C library, with the version the build was linked against.
+    expect_field "$deb" Depends ".*libc6 \(>= [0-9.]+\).*"
+    description=$(dpkg-deb -f "$deb" Description)
+    [ "$(wc -l <<<"$description")" -ge 5 ] ||
+        fail "$(basename "$deb"): the description has no real extended part"
+    grep -q Kirkwood <<<"$description" ||
+        fail "$(basename "$deb"): the description does not say what the program shows"
+    echo "$(basename "$deb"): $(head -n1 <<<"$description")"
+    echo "  Depends: $(dpkg-deb -f "$deb" Depends)"
+done
+expect_field "$window_deb" Package asteroides
+expect_field "$window_deb" Depends ".*libqt6widgets6 \(>= [0-9.]+\).*"
+expect_field "$window_deb" Depends "(.*, )?fonts-liberation(, .*)?"
+expect_field "$window_deb" Recommends "qt6-translations-l10n, xdg-utils, asteroides-batch"
+expect_field "$batch_deb" Package asteroides-batch
+expect_field "$batch_deb" Depends "(.*, )?plplot-driver-cairo(, .*)?"
+expect_field "$batch_deb" Depends "(.*, )?python3(, .*)?"
+expect_field "$batch_deb" Recommends "python3-astropy, python3-plplot, parallel"
+expect_field "$batch_deb" Suggests slurm-client
+# Revision 1 of asteroides held the batch program: an upgrade hands its files over.
+expect_field "$batch_deb" Breaks "asteroides \(<< ${version//./\\.}-2\)"
+expect_field "$batch_deb" Replaces "asteroides \(<< ${version//./\\.}-2\)"
+# Qt-free down to the last package it brings.
+python3 "$here/depends.py" "$batch_deb" >"$work/batch.closure"
+if grep -E '^(libqt6|qt6-)' "$work/batch.closure"; then
+    fail "asteroides-batch brings Qt"
+fi
+echo "asteroides-batch brings $(wc -l <"$work/batch.closure") packages, none of Qt"
 
-# Contents: every file the install puts in place, under /usr, owned by root.
-dpkg-deb -c "$deb" >"$work/contents"
-expected=(
+# Contents: every file the install puts in place, under /usr, owned by root, each in one package.
+expect_files() {  # DEB "MODE OWNER PATH"...
+    local deb=$1 entry mode owner path
+    shift
+    dpkg-deb -c "$deb" >"$work/contents"
+    for entry in "$@"; do
+        read -r mode owner path <<<"$entry"
+        awk -v m="$mode" -v o="$owner" -v p="$path" '$1 == m && $2 == o && $6 == p {found = 1}
+            END {exit !found}' "$work/contents" ||
+            fail "$(basename "$deb") lacks $mode $owner $path"
+    done
+    if awk '$6 !~ /^\.\/usr\// && $6 != "./" {print; bad = 1} END {exit !bad}' "$work/contents"
+    then
+        fail "$(basename "$deb"): files outside /usr"
+    fi
+}
+documents() {  # PACKAGE
+    for document in copyright changelog.Debian.gz README.md.gz NEWS.gz; do
+        echo "-rw-r--r-- root/root ./usr/share/doc/$1/$document"
+    done
+}
+window_files=(
     "-rwxr-xr-x root/root ./usr/bin/asteroides"
-    "-rwxr-xr-x root/root ./usr/bin/asteroides-batch"
-    "-rwxr-xr-x root/root ./usr/bin/asteroides-sweep"
-    "-rw-r--r-- root/root ./usr/share/doc/asteroides/examples/gaps.toml"
     "-rw-r--r-- root/root ./usr/share/asteroides/aide.htm"
     "-rw-r--r-- root/root ./usr/share/applications/$app_id.desktop"
     "-rw-r--r-- root/root ./usr/share/metainfo/$app_id.metainfo.xml"
     "-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     "-rw-r--r-- root/root ./usr/share/man/man1/asteroides.1.gz"
-    "-rw-r--r-- root/root ./usr/share/man/man1/asteroides-batch.1.gz"
-    "-rw-r--r-- root/root ./usr/share/man/man1/asteroides-sweep.1.gz"
-    "-rw-r--r-- root/root ./usr/share/doc/asteroides/copyright"
-    "-rw-r--r-- root/root ./usr/share/doc/asteroides/changelog.Debian.gz"
+    "-rw-r--r-- root/root ./usr/share/lintian/overrides/asteroides"
 )
 for size in 16 22 32 48 64 128 256; do
-    expected+=("-rw-r--r-- root/root ./usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+    window_files+=("-rw-r--r-- root/root ./usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
-for entry in "${expected[@]}"; do
-    read -r mode owner path <<<"$entry"
-    awk -v m="$mode" -v o="$owner" -v p="$path" '$1 == m && $2 == o && $6 == p {found = 1}
-        END {exit !found}' "$work/contents" || fail "the package lacks $mode $owner $path"
-done
-if awk '$6 !~ /^\.\/usr\// && $6 != "./" {print; bad = 1} END {exit !bad}' "$work/contents"; then
-    fail "files outside /usr"
-fi
+mapfile -t -O ${#window_files[@]} window_files < <(documents asteroides)
+expect_files "$window_deb" "${window_files[@]}"
+batch_files=(
+    "-rwxr-xr-x root/root ./usr/bin/asteroides-batch"
+    "-rwxr-xr-x root/root ./usr/bin/asteroides-sweep"
+    "-rw-r--r-- root/root ./usr/share/man/man1/asteroides-batch.1.gz"
+    "-rw-r--r-- root/root ./usr/share/man/man1/asteroides-sweep.1.gz"
+    "-rw-r--r-- root/root ./usr/share/doc/asteroides-batch/examples/gaps.toml"
+)
+mapfile -t -O ${#batch_files[@]} batch_files < <(documents asteroides-batch)
+expect_files "$batch_deb" "${batch_files[@]}"
+dpkg-deb -c "$window_deb" | awk '$1 !~ /^d/ {print $6}' >"$work/window.files"
+dpkg-deb -c "$batch_deb" | awk '$1 !~ /^d/ {print $6}' >"$work/batch.files"
+shared=$(sort "$work/window.files" "$work/batch.files" | uniq -d)
+[ -z "$shared" ] || fail "files in both packages: $shared"
 
 # lintian: no error, and no warning but those that come from packaging outside Debian's archive.
 allowed_warnings="initial-upload-closes-no-bugs"
-lintian --no-cfg "$deb" >"$work/lintian.log" 2>&1 || true
-cat "$work/lintian.log"
-if grep -q '^E: ' "$work/lintian.log"; then
-    fail "lintian reports errors"
-fi
-if grep '^W: ' "$work/lintian.log" | grep -vwE "$allowed_warnings"; then
-    fail "lintian reports warnings not accounted for"
-fi
+for deb in "$window_deb" "$batch_deb"; do
+    lintian --no-cfg "$deb" >"$work/lintian.log" 2>&1 || true
+    cat "$work/lintian.log"
+    if grep -q '^E: ' "$work/lintian.log"; then
+        fail "lintian reports errors on $(basename "$deb")"
+    fi
+    if grep '^W: ' "$work/lintian.log" | grep -vwE "$allowed_warnings"; then
+        fail "lintian reports warnings not accounted for on $(basename "$deb")"
+    fi
+done
 
-# The window's texts with the fonts of a clean system that has the package's dependencies only
-# (a fontconfig that knows only their font folders), and without fonts-liberation.
-labels_with() {  # NAME PACKAGE_LEFT_OUT...
+# The window's texts with the fonts of a clean system that has the window package's
+# dependencies only (a fontconfig that knows only their font folders), and without
+# fonts-liberation.
+labels_with() {  # NAME [depends.py's options]
     local name=$1
     shift
-    python3 "$here/depends_fonts.py" "$deb" "$work/fonts-$name" "$@" >"$work/fonts-$name.list"
+    python3 "$here/depends.py" "$window_deb" --fonts "$work/fonts-$name" "$@" \
+        >"$work/fonts-$name.list"
     echo "fonts $name: $(tr '\n' ' ' <"$work/fonts-$name.list")"
     FONTCONFIG_FILE=$work/fonts-$name/fonts.conf HOME=$work/fonts-$name QT_QPA_PLATFORM=offscreen \
         "$labels_test" >"$work/labels-$name.log" 2>&1
 }
 labels_with depends || { cat "$work/labels-depends.log"; fail "the window's texts are cut with \
 only the fonts of the package's dependencies"; }
-if labels_with without-liberation fonts-liberation; then
+if labels_with without-liberation --left-out fonts-liberation; then
     fail "the window's texts fit without fonts-liberation: the check sees nothing, or the \
 dependency is no longer needed"
 fi
@@ -118,17 +168,20 @@ grep -q "FAIL!.*Label1" "$work/labels-without-liberation.log" ||
     { cat "$work/labels-without-liberation.log"; fail "without fonts-liberation the labels \
 failed for another reason than « Zones des orbites » cut"; }
 
-# The unpacked programs.
+# The unpacked programs, each package in a tree of its own.
 root=$work/root
-dpkg-deb -x "$deb" "$root"
-"$root/usr/bin/asteroides-batch" --count 20 --ticks 50 --seed 7 >"$work/batch.csv" 2>"$work/batch.err" ||
-    fail "the unpacked asteroides-batch failed: $(cat "$work/batch.err")"
+batch_root=$work/batch-root
+dpkg-deb -x "$window_deb" "$root"
+dpkg-deb -x "$batch_deb" "$batch_root"
+"$batch_root/usr/bin/asteroides-batch" --count 20 --ticks 50 --seed 7 >"$work/batch.csv" \
+    2>"$work/batch.err" || fail "the unpacked asteroides-batch failed: $(cat "$work/batch.err")"
 head -n1 "$work/batch.csv" | grep -q '^tick,revolutions,left,b1,' ||
     fail "the unpacked asteroides-batch wrote no snapshot: $(head -c 300 "$work/batch.csv")"
 # The installed example sweep planned by the unpacked script, with the batch program beside it.
-"$root/usr/bin/asteroides-sweep" plan "$root/usr/share/doc/asteroides/examples/gaps.toml" \
-    "$work/gaps" >"$work/sweep.log" 2>&1 || fail "the example sweep: $(cat "$work/sweep.log")"
-grep -qF "$root/usr/bin/asteroides-batch" "$work/gaps/runs.txt" ||
+"$batch_root/usr/bin/asteroides-sweep" plan \
+    "$batch_root/usr/share/doc/asteroides-batch/examples/gaps.toml" "$work/gaps" \
+    >"$work/sweep.log" 2>&1 || fail "the example sweep: $(cat "$work/sweep.log")"
+grep -qF "$batch_root/usr/bin/asteroides-batch" "$work/gaps/runs.txt" ||
     fail "the example sweep does not run the batch program beside it"
 "$root/usr/bin/asteroides" --version | head -n1 | grep -qx "asteroides $version" ||
     fail "the unpacked asteroides --version does not say $version"
@@ -165,4 +218,4 @@ kill -0 "$window_pid" 2>/dev/null || fail "the unpacked asteroides has ended"
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"" ||
     fail "the window's $(xprop -id "$window" WM_CLASS) does not name the entry's class $wm_class"
-echo "PASS: the package holds and runs both programs"
+echo "PASS: the two packages hold and run their programs"

@@ -3,7 +3,8 @@
 # The README's commands, as it writes them and in its order, on a clone of the repository: the
 # run command builds and opens the window (under Xvfb, closed once it shows), then the package,
 # then the install for one user and its uninstall. The apt line needs root and the system's
-# package database: only the file it names is checked (the package test unpacks and runs it).
+# package database: only the files they name are checked (the package test unpacks and runs
+# them).
 # Each command must stand in the README as an indented line of its own, so the two cannot drift
 # apart.
 #
@@ -30,10 +31,12 @@ fail() {
 run_command='bash scripts/run.sh'
 install_command='cmake --install build/release --prefix ~/.local'
 package_command='(cd build/release && cpack -G DEB)'
-apt_command='sudo apt install ./build/release/asteroides_*.deb'  # only its file is checked
+# Only their files are checked.
+apt_command='apt install ./build/release/asteroides_*.deb ./build/release/asteroides-batch_*.deb'
+sudo_apt_command="sudo $apt_command"
 uninstall_command="xargs -d '\\n' rm -f < build/release/install_manifest.txt"
-for command in "$run_command" "$package_command" "$apt_command" "$install_command" \
-    "$uninstall_command"; do
+for command in "$run_command" "$package_command" "$apt_command" "$sudo_apt_command" \
+    "$install_command" "$uninstall_command"; do
     grep -qxF "    $command" "$source_dir/README.md" ||
         fail "the README has no line '    $command'"
 done
@@ -79,15 +82,29 @@ fi
 kill "$run_pid"
 echo "'$run_command': built, and the window showed"
 
-# The package, then the glob that the README hands to apt (one left from an older version would
-# make two).
-rm -f build/release/asteroides_*.deb
+# The batch program's examples that run from the build, as written, in a scratch folder of the
+# clone's root (they write their files where they are started).
+mapfile -t examples < <(grep -E '^build/release/bin/asteroides-batch ' "$source_dir/README.md")
+[ ${#examples[@]} -ge 1 ] || fail "the README runs no example from build/release/bin"
+mkdir -p "$work/examples"
+for example in "${examples[@]}"; do
+    (cd "$work/examples" && ln -sfn "$clone/build" build && bash -c "$example") \
+        >"$work/example.log" 2>&1 || { cat "$work/example.log"; fail "'$example'"; }
+    echo "'$example': ran"
+done
+
+# The packages, then the globs that the README hands to apt: one file each (one left from an
+# older version would make two).
+rm -f build/release/*.deb
 bash -c "$package_command" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "'$package_command'"; }
-packages=(build/release/asteroides_*.deb)
-[ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] ||
-    fail "'$package_command' left ${#packages[@]} files for '$apt_command'"
-echo "'$package_command': ${packages[0]}"
+read -r -a globs <<<"${apt_command#apt install }"
+for glob in "${globs[@]}"; do
+    packages=($glob)  # expanded here as the shell expands it for apt
+    [ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] ||
+        fail "'$package_command' left ${#packages[@]} files for $glob"
+    echo "'$package_command': ${packages[0]}"
+done
 
 # Installing for one user, with HOME in the scratch directory.
 export HOME=$work/home

@@ -20,7 +20,9 @@ foreach(file bin/asteroides bin/asteroides-batch share/asteroides/aide.htm
              share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
              ${icons} share/icons/hicolor/scalable/apps/${APP_ID}.svg
              share/man/man1/asteroides.1.gz share/man/man1/asteroides-batch.1.gz
-             share/doc/asteroides/copyright share/doc/asteroides/changelog.Debian.gz)
+             share/doc/asteroides/copyright share/doc/asteroides/changelog.Debian.gz
+             share/doc/asteroides/README.md.gz share/doc/asteroides/NEWS.gz
+             share/doc/asteroides-batch/copyright share/doc/asteroides-batch/NEWS.gz)
     if(NOT EXISTS "${PREFIX}/${file}")
         message(FATAL_ERROR "not installed: ${file}")
     endif()

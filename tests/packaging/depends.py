@@ -1,24 +1,29 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A fontconfig configuration that offers only the fonts a clean system would have with a
-package and what it depends on.
+"""What a clean system would have with a package and what it depends on: the packages, and a
+fontconfig configuration that offers only their fonts.
 
 The packages are those that its Depends and Pre-Depends reach, each installed here; an
 alternative ("a | b") is taken only when no package reached satisfies it, and then its first
 member installed here, as apt takes the first. The font folders are those of these packages'
 own files (dpkg -L); the rules of /etc/fonts/conf.d apply, as they only alias and tune faces.
 
-    depends_fonts.py DEB OUT_DIR [PACKAGE_LEFT_OUT]
+    depends.py DEB [--left-out PACKAGE] [--fonts OUT_DIR]
 
-Writes OUT_DIR/fonts.conf (for FONTCONFIG_FILE) and prints the packages whose fonts it lists.
-PACKAGE_LEFT_OUT is treated as not installed, to see what the package owes to it.
+Prints the packages reached, one a line. With --fonts, writes OUT_DIR/fonts.conf (for
+FONTCONFIG_FILE) and prints only the packages whose fonts it lists. A package --left-out is
+treated as not installed, to see what the package owes to it.
 """
+import argparse
 import pathlib
 import re
 import subprocess
-import sys
 
 FONT = re.compile(r"\.(ttf|otf|ttc|pfb|pfa|pcf|pcf\.gz)$")
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
 def groups(field):
@@ -32,21 +37,14 @@ def groups(field):
     return result
 
 
-def main():
-    deb, out = sys.argv[1], pathlib.Path(sys.argv[2])
-    left_out = sys.argv[3] if len(sys.argv) > 3 else None
-
+def closure(deb, left_out):
     depends = {}
-    listing = subprocess.run(
-        ["dpkg-query", "-W", "-f=${Package}\t${Status}\t${Pre-Depends},${Depends}\n"],
-        check=True, capture_output=True, text=True).stdout
+    listing = run("dpkg-query", "-W", "-f=${Package}\t${Status}\t${Pre-Depends},${Depends}\n")
     for line in listing.splitlines():
         package, status, field = line.split("\t")
         if status.endswith(" installed") and package != left_out:
             depends[package] = groups(field)
 
-    own = subprocess.run(["dpkg-deb", "-f", deb, "Pre-Depends", "Depends"], check=True,
-                         capture_output=True, text=True).stdout
     reached, queue, alternatives = set(), [], []
 
     def follow(dependency_groups):
@@ -57,6 +55,7 @@ def main():
                 reached.add(group[0])
                 queue.append(group[0])
 
+    own = run("dpkg-deb", "-f", deb, "Pre-Depends", "Depends")
     follow(groups(",".join(re.sub(r"^[\w-]+: ", "", l) for l in own.splitlines())))
     while queue or alternatives:
         while queue:
@@ -70,16 +69,17 @@ def main():
                 if chosen:
                     reached.add(chosen)
                     queue.append(chosen)
+    return sorted(reached)
 
+
+def write_fonts(packages, out):
     folders, with_fonts = set(), []
-    for package in sorted(reached):
-        files = subprocess.run(["dpkg", "-L", package], check=True, capture_output=True,
-                               text=True).stdout.splitlines()
-        fonts = {str(pathlib.Path(f).parent) for f in files if FONT.search(f)}
+    for package in packages:
+        fonts = {str(pathlib.Path(f).parent) for f in run("dpkg", "-L", package).splitlines()
+                 if FONT.search(f)}
         if fonts:
             with_fonts.append(package)
             folders |= fonts
-
     (out / "cache").mkdir(parents=True, exist_ok=True)
     rules = [r for r in sorted(pathlib.Path("/etc/fonts/conf.d").glob("*.conf"))
              if "<dir" not in r.read_text(errors="replace")]
@@ -90,7 +90,19 @@ def main():
     lines += [f'  <include ignore_missing="yes">{rule}</include>' for rule in rules]
     lines.append("</fontconfig>")
     (out / "fonts.conf").write_text("\n".join(lines) + "\n")
-    print("\n".join(with_fonts))
+    return with_fonts
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("deb")
+    parser.add_argument("--left-out")
+    parser.add_argument("--fonts", type=pathlib.Path)
+    args = parser.parse_args()
+    packages = closure(args.deb, args.left_out)
+    if args.fonts:
+        packages = write_fonts(packages, args.fonts)
+    print("\n".join(packages))
 
 
 if __name__ == "__main__":
