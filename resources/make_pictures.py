@@ -159,7 +159,7 @@ def draw_icon():
 
 # The desktop icons' design, in units of the icon's width (x to the right, y down): the same sky,
 # Sun, orbit, asteroids and Jupiter as the 16-colour icon, drawn smooth at any size.
-APP_ID = "io.github.asteroides.Asteroides"
+APP_ID = "io.github.asteroides.asteroides"
 HICOLOR_SIZES = (16, 22, 32, 48, 64, 128, 256)
 SKY_RADIUS = 0.49
 SKY_CENTRE, SKY_EDGE = (36, 52, 128), (10, 16, 56)

@@ -39,10 +39,16 @@ foreach(element "<project_license>${licence}</project_license>"
     endif()
 endforeach()
 
-# The screenshot that software centres show is the one the repository holds, at the same path.
-if(NOT metainfo MATCHES "<image[^>]*>https://raw\\.githubusercontent\\.com/[^/]+/[^/]+/[^/]+/([^<]+)</image>")
-    message(FATAL_ERROR "the metainfo has no screenshot in the repository")
+# The screenshots that software centres show are those the repository holds, at the same paths.
+string(REGEX MATCHALL "<image[^>]*>[^<]*</image>" images "${metainfo}")
+if(images STREQUAL "")
+    message(FATAL_ERROR "the metainfo has no screenshot")
 endif()
-if(NOT EXISTS "${SOURCE_DIR}/${CMAKE_MATCH_1}")
-    message(FATAL_ERROR "the metainfo's screenshot ${CMAKE_MATCH_1} is not in the repository")
-endif()
+foreach(image ${images})
+    if(NOT image MATCHES ">https://raw\\.githubusercontent\\.com/[^/]+/[^/]+/[^/]+/([^<]+)<")
+        message(FATAL_ERROR "the metainfo's ${image} is not in the repository")
+    endif()
+    if(NOT EXISTS "${SOURCE_DIR}/${CMAKE_MATCH_1}")
+        message(FATAL_ERROR "the metainfo's screenshot ${CMAKE_MATCH_1} is not in the repository")
+    endif()
+endforeach()

@@ -113,14 +113,14 @@ bash -c "$install_command" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "'$install_command'"; }
 prefix=$HOME/.local
 for file in bin/asteroides bin/asteroides-batch share/asteroides/aide.htm \
-    share/applications/io.github.asteroides.Asteroides.desktop \
-    share/metainfo/io.github.asteroides.Asteroides.metainfo.xml \
-    share/icons/hicolor/48x48/apps/io.github.asteroides.Asteroides.png \
+    share/applications/io.github.asteroides.asteroides.desktop \
+    share/metainfo/io.github.asteroides.asteroides.metainfo.xml \
+    share/icons/hicolor/48x48/apps/io.github.asteroides.asteroides.png \
     share/man/man1/asteroides.1.gz share/man/man1/asteroides-batch.1.gz \
     share/doc/asteroides/copyright; do
     [ -f "$prefix/$file" ] || fail "'$install_command' did not install $file"
 done
-grep -qx "Path=$prefix/share/asteroides" "$prefix/share/applications/io.github.asteroides.Asteroides.desktop" ||
+grep -qx "Path=$prefix/share/asteroides" "$prefix/share/applications/io.github.asteroides.asteroides.desktop" ||
     fail "the installed entry does not start the program beside its help page"
 "$prefix/bin/asteroides-batch" --count 5 --ticks 10 --seed 1 >/dev/null 2>&1 ||
     fail "the installed asteroides-batch does not run"

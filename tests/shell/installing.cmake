@@ -23,8 +23,11 @@ set_tests_properties(installing PROPERTIES TIMEOUT 120)
 
 if(ASTEROIDES_METAINFO)
     if(ASTEROIDES_APPSTREAMCLI)
+        # Pedantic hints, which do not change the exit status, fail the test as well.
         add_test(NAME metainfo_valid
-                 COMMAND ${ASTEROIDES_APPSTREAMCLI} validate --no-net ${ASTEROIDES_METAINFO})
+                 COMMAND ${ASTEROIDES_APPSTREAMCLI} validate --pedantic --no-net
+                         ${ASTEROIDES_METAINFO})
+        set_tests_properties(metainfo_valid PROPERTIES FAIL_REGULAR_EXPRESSION "(^|\n)[EWIP]: ")
     else()
         add_test(NAME metainfo_valid COMMAND ${CMAKE_COMMAND} -E echo "SKIP: no appstreamcli")
         set_tests_properties(metainfo_valid PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP:")
