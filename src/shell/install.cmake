@@ -14,6 +14,7 @@ set(ASTEROIDES_HELP_SUBDIR ${CMAKE_INSTALL_DATADIR}/asteroides)
 # packaging/<name>.h2m). PROGRAM is a target, or a script of the source tree given by its path:
 #   asteroides_program(asteroides-labo windows "one line on what it does")
 #   asteroides_program(scripts/sweep.sh batch "one line on what it does")
+# A script's page is made from its own --help and --version as well, so it must answer them.
 # Other files of a program (data, an entry) are installed with COMPONENT windows or batch.
 function(asteroides_program program component description)
     if(TARGET ${program})

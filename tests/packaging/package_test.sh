@@ -133,16 +133,13 @@ dpkg-deb -c "$batch_deb" | awk '$1 !~ /^d/ {print $6}' >"$work/batch.files"
 shared=$(sort "$work/window.files" "$work/batch.files" | uniq -d)
 [ -z "$shared" ] || fail "files in both packages: $shared"
 
-# lintian: no error, and no warning but those that come from packaging outside Debian's archive.
-allowed_warnings="initial-upload-closes-no-bugs"
+# lintian: no error, no warning and no information either (those on hardening and on stripping
+# among them); its pedantic remarks are shown.
 for deb in "$window_deb" "$batch_deb"; do
-    lintian --no-cfg "$deb" >"$work/lintian.log" 2>&1 || true
+    lintian --no-cfg --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 || true
     cat "$work/lintian.log"
-    if grep -q '^E: ' "$work/lintian.log"; then
-        fail "lintian reports errors on $(basename "$deb")"
-    fi
-    if grep '^W: ' "$work/lintian.log" | grep -vwE "$allowed_warnings"; then
-        fail "lintian reports warnings not accounted for on $(basename "$deb")"
+    if grep -E '^[EWI]: ' "$work/lintian.log"; then
+        fail "lintian has something to say on $(basename "$deb")"
     fi
 done
 
