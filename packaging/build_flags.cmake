@@ -23,7 +23,6 @@ endif()
 # Every hardening feature, bindnow (-z now) among them; the optimisation and debug flags stay
 # the build type's, and the prefix map that names the current folder gives way to the ones above.
 set(ENV{DEB_BUILD_MAINT_OPTIONS} hardening=+all)
-set(hardening)
 foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(COMMAND ${ASTEROIDES_DPKG_BUILDFLAGS} --get ${kind}
                     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
