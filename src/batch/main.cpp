@@ -23,6 +23,7 @@
 #include "batch/readrun.h"
 #include "batch/stories.h"
 #include "files/durable.h"
+#include "files/standard.h"
 #include "plot/plot.h"
 #include "simulation/engine.h"
 #include "simulation/random.h"
@@ -37,19 +38,29 @@ void complain(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-// Makes the temporary for one state file, so that a name that cannot be written is refused
+// Makes the temporary for one output file, so that a name that cannot be written is refused
 // before anything reaches standard output.
 bool prepare(const char* option, const std::string& path,
              std::unique_ptr<files::PendingFile>& file) {
     if (path.empty()) {
         return true;
     }
-    std::string reason;
-    file = files::PendingFile::create(path, reason);
+    files::Failure failure;
+    file = files::PendingFile::create(path, failure);
     if (!file) {
         complain(std::string("asteroides-batch: ") + option +
                  " accepts the name of a file that can be written, not " + batch::quoted(path) +
-                 " (" + reason + ")");
+                 " (" + failure.reason + ")");
+        return false;
+    }
+    return true;
+}
+
+bool commit(files::PendingFile& file, const char* option) {
+    files::Failure failure;
+    if (!file.commit(failure)) {
+        complain(std::string("asteroides-batch: ") + option + ": writing failed (" +
+                 failure.reason + ")");
         return false;
     }
     return true;
@@ -64,26 +75,22 @@ int outputFailed(batch::Progress& progress) {
     return runFailed;
 }
 
-// A state file whose name ends in .ecsv gets the header that describes it and its run.
+// A state file whose name ends in .ecsv gets the header that describes it and its run. What
+// is already on its way to standard output goes first, so that a state sent there follows it.
 bool finishState(files::PendingFile& file, const std::string& path, const sim::State& s, int n,
                  const batch::RunInfo& run, const char* option,
                  const batch::MeanDistance* means = nullptr, const sim::Tracks* tracks = nullptr) {
+    std::fflush(stdout);
     const std::optional<batch::MeanDistance::Held> held =
         means ? std::optional(means->held()) : std::nullopt;
     batch::writeState(file.stream(), s, n, path.ends_with(".ecsv") ? &run : nullptr,
                       held ? &*held : nullptr, tracks);
-    std::string reason;
-    if (!file.commit(reason)) {
-        complain(std::string("asteroides-batch: ") + option + ": writing failed (" + reason + ")");
-        return false;
-    }
-    return true;
+    return commit(file, option);
 }
 
-// The picture is drawn once the run is over, by the plotting library under a name of its own;
-// a place where it cannot be made is refused before the run instead.
-bool plotPlace(const batch::Options& o) {
-    namespace fs = std::filesystem;
+// The picture is drawn once the run is over; its file is made before, so that a place where it
+// cannot be written is refused before the run.
+bool plotPlace(const batch::Options& o, std::unique_ptr<files::PendingFile>& file) {
     if (o.plotPath.empty()) {
         return true;
     }
@@ -92,34 +99,45 @@ bool plotPlace(const batch::Options& o) {
         complain("asteroides-batch: --plot: " + missing);
         return false;
     }
-    const fs::path path(o.plotPath);
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::error_code error;
-    const char* reason = nullptr;
-    if (fs::is_directory(path, error)) {
-        reason = "it is a directory";
-    } else if (!fs::is_directory(folder, error) || ::access(folder.c_str(), W_OK) != 0) {
-        reason = "its folder cannot be written";
-    } else if ((!o.statePath.empty() && files::sameFile(o.plotPath, o.statePath)) ||
-               (!o.initialStatePath.empty() && files::sameFile(o.plotPath, o.initialStatePath))) {
-        reason = "it is a state file";
-    }
-    if (reason != nullptr) {
+    if ((!o.statePath.empty() && files::sameFile(o.plotPath, o.statePath)) ||
+        (!o.initialStatePath.empty() && files::sameFile(o.plotPath, o.initialStatePath))) {
         complain("asteroides-batch: --plot accepts the name of a file that can be written, not " +
-                 batch::quoted(o.plotPath) + " (" + reason + ")");
+                 batch::quoted(o.plotPath) + " (it is a state file)");
         return false;
     }
-    return true;
+    return prepare("--plot", o.plotPath, file);
+}
+
+// Draws the picture into its file and puts the file in place.
+bool finishPlot(files::PendingFile& file, const std::string& path, const plot::PlotSeries& series) {
+    std::string error;
+    if (!plot::drawPlot(file.stream(), *plot::plotFormatOf(path), series, error)) {
+        complain("asteroides-batch: --plot: " + error);
+        return false;
+    }
+    return commit(file, "--plot");
+}
+
+// A file that standard output already goes to would be replaced under the rows.
+bool apartFromStandardOutput(const char* option, const std::string& path) {
+    if (path.empty() || !files::sameFile(path, "-")) {
+        return true;
+    }
+    complain(std::string("asteroides-batch: ") + option +
+             " accepts the name of a file that can be written, not " + batch::quoted(path) +
+             " (it is standard output; give - to write there)");
+    return false;
 }
 
 // --from: the figure of an earlier run, from its ECSV snapshots, as that run would have drawn it.
 int drawEarlier(const batch::Options& o) {
-    if (!plotPlace(o)) {
-        return badInput;
-    }
     if (files::sameFile(o.plotPath, o.fromPath)) {
         complain("asteroides-batch: --plot accepts the name of a file that can be written, not " +
                  batch::quoted(o.plotPath) + " (it is the --from file)");
+        return badInput;
+    }
+    std::unique_ptr<files::PendingFile> plotFile;
+    if (!apartFromStandardOutput("--plot", o.plotPath) || !plotPlace(o, plotFile)) {
         return badInput;
     }
     batch::EarlierRun earlier;
@@ -130,13 +148,10 @@ int drawEarlier(const batch::Options& o) {
     }
     earlier.options.look = o.look;
     const batch::RunInfo info = earlier.info();
-    if (!plot::writePlot(
-            o.plotPath,
-            batch::figureSeries(info, batch::binsOf(earlier.options), earlier.snapshots), error)) {
-        complain("asteroides-batch: --plot: " + error);
-        return runFailed;
-    }
-    return 0;
+    return finishPlot(*plotFile, o.plotPath,
+                      batch::figureSeries(info, batch::binsOf(earlier.options), earlier.snapshots))
+               ? 0
+               : runFailed;
 }
 
 // The run of a state file, as --resume goes on with it: its own options and seed, for --ticks
@@ -257,7 +272,12 @@ int run(const batch::Options& given) {
             return badInput;
         }
     }
-    if (!plotPlace(o) || !prepare("--initial-state", o.initialStatePath, initialFile) ||
+    std::unique_ptr<files::PendingFile> plotFile;
+    if (!apartFromStandardOutput("--initial-state", o.initialStatePath) ||
+        !apartFromStandardOutput("--state", o.statePath) ||
+        !apartFromStandardOutput("--asteroids", o.asteroidsPath) ||
+        !apartFromStandardOutput("--plot", o.plotPath) || !plotPlace(o, plotFile) ||
+        !prepare("--initial-state", o.initialStatePath, initialFile) ||
         !prepare("--state", o.statePath, finalFile) ||
         !prepare("--asteroids", o.asteroidsPath, storiesFile)) {
         return badInput;
@@ -364,21 +384,19 @@ int run(const batch::Options& given) {
         return runFailed;
     }
     if (storiesFile) {
-        std::string reason;
         if (!batch::writeStories(storiesFile->stream(), s, o.count, starts, tracks, o.rules,
-                                 lastMeans, o.asteroidsPath.ends_with(".ecsv") ? &info : nullptr) ||
-            !storiesFile->commit(reason)) {
+                                 lastMeans, o.asteroidsPath.ends_with(".ecsv") ? &info : nullptr)) {
             complain("asteroides-batch: --asteroids: writing failed (" +
-                     (reason.empty() ? std::string(std::strerror(errno)) : reason) + ")");
+                     std::string(std::strerror(errno)) + ")");
+            return runFailed;
+        }
+        if (!commit(*storiesFile, "--asteroids")) {
             return runFailed;
         }
     }
-    if (!o.plotPath.empty()) {
-        std::string error;
-        if (!plot::writePlot(o.plotPath, batch::figureSeries(info, rows.bins, kept), error)) {
-            complain("asteroides-batch: --plot: " + error);
-            return runFailed;
-        }
+    if (plotFile &&
+        !finishPlot(*plotFile, o.plotPath, batch::figureSeries(info, rows.bins, kept))) {
+        return runFailed;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         return outputFailed(progress);
@@ -389,6 +407,9 @@ int run(const batch::Options& given) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!files::fillStandardDescriptors()) {
+        return runFailed;
+    }
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     batch::Parsed parsed = batch::parseOptions(args);
     parsed.options.look.language = plot::languageOfEnvironment();

@@ -6,14 +6,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <iterator>
 #include <vector>
 
 namespace files {
 
-// The temporaries that exist right now, for the signal handler to remove. Three are enough for
-// the two state files and the asteroids' stories; atomics of pointers are what a handler may
-// safely read.
-static std::atomic<const char*> temporaries[3];
+// The temporaries that exist right now, for the signal handler to remove: the batch program has
+// four at most (two states, the asteroids' stories and a picture), the laboratory a few saves
+// under way. Atomics of pointers are what a handler may safely read.
+static std::atomic<const char*> temporaries[8];
 
 extern "C" void removeTemporaries(int sig) {
     for (auto& t : temporaries) {
@@ -71,7 +72,7 @@ void catchSignalsOnce() {
 }
 
 int listTemporary(const char* path) {
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < static_cast<int>(std::size(temporaries)); ++k) {
         const char* expected = nullptr;
         if (temporaries[k].compare_exchange_strong(expected, path)) {
             return k;

@@ -104,10 +104,10 @@ bool Driver::saveData(const std::string& path, std::string& error) const {
         error = cannotSave(path, why);
         return false;
     }
-    std::string reason;
-    const std::unique_ptr<files::PendingFile> file = files::PendingFile::create(path, reason);
+    files::Failure failure;
+    const std::unique_ptr<files::PendingFile> file = files::PendingFile::create(path, failure);
     if (!file) {
-        error = cannotSave(path, reason);
+        error = cannotSave(path, failure.reason);
         return false;
     }
     const std::int64_t ticks = snapshots_.back().tick;
@@ -131,8 +131,8 @@ bool Driver::saveData(const std::string& path, std::string& error) const {
         error = cannotSave(path, "l'écriture a échoué");
         return false;
     }
-    if (!file->commit(reason)) {
-        error = cannotSave(path, reason);
+    if (!file->commit(failure)) {
+        error = cannotSave(path, failure.reason);
         return false;
     }
     return true;

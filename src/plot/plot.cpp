@@ -4,8 +4,6 @@
 
 #include <plplot.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+
+#include "files/durable.h"
 
 namespace plot {
 
@@ -725,56 +726,74 @@ std::string plotProblem(std::string_view path) {
     return {};
 }
 
-bool writePlot(const std::string& path, const PlotSeries& series, std::string& error) {
-    const std::optional<PlotFormat> format = plotFormatOf(path);
-    if (!format) {
-        error = "a picture's name must end in " + std::string(plotEndings);
-        return false;
-    }
+namespace {
+
+// A stream for PLplot, which closes the one it is given: its writes go on into the caller's
+// stream, which stays open and keeps their errors for the caller's check.
+ssize_t forward(void* to, const char* data, std::size_t size) {
+    return std::fwrite(data, 1, size, static_cast<std::FILE*>(to)) == size
+               ? static_cast<ssize_t>(size)
+               : 0;
+}
+
+// PLplot looks for its fonts and colour maps in its own folder only if it is told so; else in
+// the current folder first, where any file of that name would be taken for them.
+void useInstalledData() {
+    static const bool set = ::setenv("PLPLOT_LIB", ASTEROIDES_PLPLOT_DATA, 1) == 0;
+    (void)set;
+}
+
+}  // namespace
+
+bool drawPlot(std::FILE* out, PlotFormat format, const PlotSeries& series, std::string& error) {
     if (std::string problem = problemWith(series); !problem.empty()) {
         error = "cannot draw the picture: " + problem;
         return false;
     }
-    if (std::string problem = plotProblem(path); !problem.empty()) {
-        error = problem;
+    const char* driver = driverFor(format);
+    if (!driverInstalled(driver)) {
+        error = std::string("PLplot has no \"") + driver + "\" driver for " + endingOf(format) +
+                " pictures (in Debian's package " + packageOf(format) + ")";
         return false;
     }
-    const char* driver = driverFor(*format);
-
-    // PLplot opens the file itself and gives up the whole program when it cannot: the temporary
-    // is made here first, so that its opening cannot fail. It is hidden beside the target, so
-    // that the renaming stays on one file system, and keeps the ending.
-    const std::filesystem::path target(path);
-    const std::string ending = path.substr(path.size() - 4);
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".XXXXXX";
-    name += ending;
-    std::string temp = (target.parent_path() / name).string();
-    const int fd = ::mkstemps(temp.data(), static_cast<int>(ending.size()));
-    if (fd < 0) {
-        error = "cannot write the picture " + path + ": " + std::strerror(errno);
+    cookie_io_functions_t io{};
+    io.write = forward;
+    std::FILE* stream = ::fopencookie(out, "w", io);
+    if (stream == nullptr) {
+        error = std::string("cannot draw the picture: ") + std::strerror(errno);
         return false;
     }
-    // mkstemps makes the file private; give it the permissions a plain new file would have.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-
+    useInstalledData();
+    // Given a stream, PLplot takes no file name, so that no character of one is special to it.
     plsdev(driver);
-    plsfnam(temp.c_str());
+    plsfile(stream);
     plspage(0, 0, series.look.width, series.look.height, 0, 0);
     plscolbg(inks[paper][0], inks[paper][1], inks[paper][2]);
     setColours();
     plinit();
     plschr(0, 0.75);
     draw(series);
-    plend();
+    plend();  // closes `stream`, flushing it into `out`
+    return true;
+}
 
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot write the picture " + path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
+bool writePlot(const std::string& path, const PlotSeries& series, std::string& error) {
+    const std::optional<PlotFormat> format = plotFormatOf(path);
+    if (!format) {
+        error = "a picture's name must end in " + std::string(plotEndings);
+        return false;
+    }
+    files::Failure failure;
+    const std::unique_ptr<files::PendingFile> file = files::PendingFile::create(path, failure);
+    if (!file) {
+        error = "cannot write the picture " + path + ": " + failure.reason;
+        return false;
+    }
+    if (!drawPlot(file->stream(), *format, series, error)) {
+        return false;
+    }
+    if (!file->commit(failure)) {
+        error = "cannot write the picture " + path + ": " + failure.reason;
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,11 +102,18 @@ extern const char* const plotEndings;
 // format; empty if it can. Lets the command line refuse it before the run starts.
 std::string plotProblem(std::string_view path);
 
-// Draws `series` into `path` in the format its ending names. The file appears only once it is
-// complete: it is drawn under a temporary name beside it first. On failure returns false with
-// one line in `error` (what plotProblem says, a series that does not hold together, a file that
-// cannot be written) and leaves no file behind. PLplot keeps one state for the whole program:
-// one picture at a time.
+// Draws `series` into `out`, an open stream that the caller checks, flushes and closes, in
+// `format`. On failure returns false with one line in `error` (a series that does not hold
+// together, no PLplot driver for the format). PLplot reads only its installed fonts and colour
+// maps, whatever the current folder holds: it is told so through PLPLOT_LIB, set on the first
+// call (before any other thread may read the environment). PLplot keeps one state for the whole
+// program: one picture at a time.
+bool drawPlot(std::FILE* out, PlotFormat format, const PlotSeries& series, std::string& error);
+
+// Draws `series` into `path` in the format its ending names, through the file rules of
+// files::PendingFile: the file appears only once it is complete and on the disk, what was at the
+// name is kept on any failure. On failure returns false with one line in `error` (what
+// plotProblem says, a series that does not hold together, a file that cannot be written).
 bool writePlot(const std::string& path, const PlotSeries& series, std::string& error);
 
 }  // namespace plot

@@ -38,10 +38,12 @@ class Stopped : public ScratchFolders {
         return names;
     }
 
-    // A run that would last for hours, its state file pending; started in the test's root.
-    pid_t startLongRun(const fs::path& out) const {
-        return spawnBatch({"--count", "1", "--ticks", "1000000000", "--seed", "8", "--state",
-                           (work / "s.csv").string()},
+    // A run that would last for hours, its state file (or its picture) pending; started in the
+    // test's root.
+    pid_t startLongRun(const fs::path& out, const char* option = "--state",
+                       const char* name = "s.csv") const {
+        return spawnBatch({"--count", "1", "--ticks", "1000000000", "--seed", "8", option,
+                           (work / name).string()},
                           out, root / "stderr", -1, root);
     }
     // Until the temporary is there: from then on, the program's handlers are in place.
@@ -75,21 +77,25 @@ std::string nameOf(int sig) {
 }
 
 // Every signal whose default action ends the process and that a program may catch, but the
-// faults (SEGV, BUS, FPE, ILL, TRAP, SYS).
+// faults (SEGV, BUS, FPE, ILL, TRAP, SYS); the picture's temporary as well as a state's.
 TEST_F(Stopped, EverySignalThatEndsTheRunTakesTheTemporaryWithIt) {
     const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM,   SIGPIPE,  SIGALRM,
                            SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,   SIGXCPU,  SIGXFSZ,
                            SIGABRT, SIGIO,   SIGPWR,    SIGSTKFLT, SIGRTMIN, SIGRTMAX};
-    for (const int sig : signals) {
-        SCOPED_TRACE(nameOf(sig));
-        const pid_t pid = startLongRun(root / "stdout");
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(waitForTemporary());
-        kill(pid, sig);
-        EXPECT_EQ(waitWithin(pid, 60s), 128 + sig);
-        EXPECT_EQ(workFiles(), std::vector<std::string>{}) << "the temporary was left behind";
-        fs::remove_all(work);
-        fs::create_directory(work);
+    const std::pair<const char*, const char*> outputs[] = {{"--state", "s.csv"},
+                                                           {"--plot", "p.svg"}};
+    for (const auto& [option, name] : outputs) {
+        for (const int sig : signals) {
+            SCOPED_TRACE(nameOf(sig) + " " + option);
+            const pid_t pid = startLongRun(root / "stdout", option, name);
+            ASSERT_GT(pid, 0);
+            ASSERT_TRUE(waitForTemporary());
+            kill(pid, sig);
+            EXPECT_EQ(waitWithin(pid, 60s), 128 + sig);
+            EXPECT_EQ(workFiles(), std::vector<std::string>{}) << "the temporary was left behind";
+            fs::remove_all(work);
+            fs::create_directory(work);
+        }
     }
 }
 

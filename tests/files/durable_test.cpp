@@ -3,9 +3,12 @@
 // is given up.
 #include "files/durable.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,15 +53,15 @@ TEST_F(Durable, TheOldFileStaysUntilTheCommitAndNoTemporaryOutlivesTheObject) {
     put(target, "old\n");
     for (const bool commit : {false, true}) {
         SCOPED_TRACE(commit ? "committed" : "given up");
-        std::string reason;
-        auto file = files::PendingFile::create(target.string(), reason);
-        ASSERT_NE(file, nullptr) << reason;
+        files::Failure why;
+        auto file = files::PendingFile::create(target.string(), why);
+        ASSERT_NE(file, nullptr) << why.reason;
         std::fputs("new\n", file->stream());
         std::fflush(file->stream());
         EXPECT_EQ(contents(target), "old\n");
         EXPECT_EQ(entries(dir), 2) << "the temporary beside the target";
         if (commit) {
-            ASSERT_TRUE(file->commit(reason)) << reason;
+            ASSERT_TRUE(file->commit(why)) << why.reason;
             EXPECT_EQ(contents(target), "new\n");
         }
         file.reset();
@@ -71,11 +74,11 @@ TEST_F(Durable, AFileWithOtherNamesIsWrittenIntoSoThatEveryNameHasIt) {
     const fs::path target = dir / "state.csv", other = dir / "link.csv";
     put(target, "a longer old content\n");
     fs::create_hard_link(target, other);
-    std::string reason;
-    auto file = files::PendingFile::create(target.string(), reason);
-    ASSERT_NE(file, nullptr) << reason;
+    files::Failure why;
+    auto file = files::PendingFile::create(target.string(), why);
+    ASSERT_NE(file, nullptr) << why.reason;
     std::fputs("new\n", file->stream());
-    ASSERT_TRUE(file->commit(reason)) << reason;
+    ASSERT_TRUE(file->commit(why)) << why.reason;
     EXPECT_EQ(contents(other), "new\n");
     EXPECT_EQ(fs::hard_link_count(target), 2u);
 }
@@ -113,11 +116,51 @@ TEST_F(Durable, ANameThatCannotBeWrittenIsRefusedWithItsReason) {
         {"a name too long", dir / std::string(300, 'x')},
     };
     for (const auto& c : cases) {
-        std::string reason;
-        EXPECT_EQ(files::PendingFile::create(c.target.string(), reason), nullptr) << c.name;
-        EXPECT_FALSE(reason.empty()) << c.name;
+        files::Failure why;
+        EXPECT_EQ(files::PendingFile::create(c.target.string(), why), nullptr) << c.name;
+        EXPECT_NE(why.error, 0) << c.name;
+        EXPECT_FALSE(why.reason.empty()) << c.name;
     }
     EXPECT_EQ(entries(dir), 0);
+}
+
+// The error number is what a front end words the failure by; a write's error is kept however
+// much is written after it.
+TEST_F(Durable, AFailedWriteFailsTheCommitWithItsErrorNumber) {
+    files::Failure why;
+    auto file = files::PendingFile::create("/dev/full", why);
+    ASSERT_NE(file, nullptr) << why.reason;
+    for (int k = 0; k < 10000; ++k) {
+        std::fputs("a row that the device refuses\n", file->stream());
+    }
+    EXPECT_FALSE(file->commit(why));
+    EXPECT_EQ(why.error, ENOSPC);
+    EXPECT_EQ(why.reason, std::strerror(ENOSPC));
+}
+
+// A descriptor's name stands for the open file where it stands: what is written goes after what
+// is there, and the file is neither renamed over nor truncated.
+TEST_F(Durable, ADescriptorIsWrittenWhereItStands) {
+    const fs::path target = dir / "out.csv";
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "rows\n", 5), 5);
+    struct stat before {};
+    ASSERT_EQ(::fstat(fd, &before), 0);
+    for (const std::string name : {"/proc/self/fd/", "/dev/fd/"}) {
+        SCOPED_TRACE(name);
+        files::Failure why;
+        auto file = files::PendingFile::create(name + std::to_string(fd), why);
+        ASSERT_NE(file, nullptr) << why.reason;
+        std::fputs("state\n", file->stream());
+        ASSERT_TRUE(file->commit(why)) << why.reason;
+    }
+    ::close(fd);
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "renamed over";
+    EXPECT_EQ(contents(target), "rows\nstate\nstate\n");
+    EXPECT_EQ(entries(dir), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -564,18 +565,61 @@ TEST_F(Plot, RefusalsNameTheirReasonAndLeaveNoFile) {
     }
 }
 
-TEST_F(Plot, ReplacesAnOlderPictureWholeAndReadable) {
+TEST_F(Plot, ReplacesAnOlderPictureWholeKeepingItsMode) {
     std::ofstream(path("gaps.png")) << "an older picture";
     fs::permissions(path("gaps.png"), fs::perms::owner_read | fs::perms::owner_write);
     std::string error;
     const Rgb png = readPng(written("gaps.png"), error);
     EXPECT_TRUE(error.empty()) << error;
     EXPECT_EQ(filesLeft(), std::vector<std::string>{"gaps.png"});
-    // Like any new file: readable by others unless the umask says no.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    EXPECT_EQ(static_cast<unsigned>(fs::status(path("gaps.png")).permissions()),
-              0666u & ~static_cast<unsigned>(mask));
+    // A private picture stays private.
+    EXPECT_EQ(fs::status(path("gaps.png")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// No character of a name is special, and PLplot takes its fonts and colour maps from where it
+// is installed, never from files of those names in the current folder.
+TEST_F(Plot, TheProgramTakesAnyNameAndNoFileOfTheCurrentFolder) {
+    const char* planted[] = {"plstnd5.fnt", "plxtnd5.fnt", "cmap0_default.pal",
+                             "cmap1_default.pal"};
+    for (const char* name : planted) std::ofstream(path(name)) << "planted\n";
+    const char* pictures[] = {"run%n.svg", "run%d%s%%.png", "run -o x.pdf"};
+    for (const char* name : pictures) {
+        const auto [status, out] = run("{ cd '" + dir_.string() + "' && " + ASTEROIDES_BATCH +
+                                       " --count 20 --ticks 20 --every 10 --seed 1 --plot '" +
+                                       name + "' 2>&1 >/dev/null; }");
+        EXPECT_EQ(status, 0) << name << ": " << out;
+        EXPECT_EQ(out, "seed 1\n") << name << ": PLplot said something";
+    }
+    std::string error;
+    EXPECT_FALSE(svgTexts(slurp(path("run%n.svg"))).empty());
+    readPng(path("run%d%s%%.png"), error);
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_TRUE(slurp(path("run -o x.pdf")).starts_with("%PDF-"));
+    std::vector<std::string> expected(std::begin(planted), std::end(planted));
+    expected.insert(expected.end(), std::begin(pictures), std::end(pictures));
+    std::vector<std::string> left = filesLeft();
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected) << "a temporary was left";
+}
+
+// Every byte of the picture is checked: a write that fails (here past the 4 KiB that the shell
+// allows a file, as a full disk would; PLplot needs a little to list its drivers) fails the run
+// with the reason and keeps the old picture.
+TEST_F(Plot, AFailedWriteKeepsTheOldPicture) {
+    for (const char* name : {"a.svg", "a.png", "a.pdf"}) {
+        std::ofstream(path(name)) << "an older picture";
+        const auto [status, out] =
+            run("{ trap '' XFSZ; ulimit -f 4; " + std::string(ASTEROIDES_BATCH) +
+                " --count 20 --ticks 20 --every 10 --seed 1 --plot '" + path(name) +
+                "' 2>&1 >/dev/null; }");
+        EXPECT_EQ(status, 1) << name << ": " << out;
+        EXPECT_NE(out.find("--plot: writing failed (File too large)"), std::string::npos)
+            << name << ": " << out;
+        EXPECT_EQ(slurp(path(name)), "an older picture") << name;
+    }
+    EXPECT_EQ(filesLeft().size(), 3u) << "a temporary was left";
 }
 
 TEST_F(Plot, MissingDriversAreNamedBeforeAnythingIsDrawn) {
