@@ -2,6 +2,8 @@
 // The ECSV header.
 #include "batch/ecsv.h"
 
+#include <utility>
+
 #include "numbers/numtext.h"
 #include "simulation/setup.h"
 
@@ -13,6 +15,40 @@ std::string fileOrNull(const std::string& path) {
     return path.empty() ? "null" : yamlString(path);
 }
 
+// The character that valid UTF-8 starts at the front of `text` and its length in bytes; length
+// 0 if the first byte starts none (overlong forms and surrogates are not valid).
+std::pair<char32_t, std::size_t> decodeUtf8(std::string_view text) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    char32_t code = 0;
+    unsigned char low = 0x80, high = 0xbf;  // the second byte's range
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        code = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        code = lead & 0x0f;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        code = lead & 0x07;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    }
+    if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high) {
+        return {0, 0};
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xc0) != 0x80) {
+            return {0, 0};
+        }
+        code = (code << 6) | (byte(k) & 0x3f);
+    }
+    return {code, length};
+}
+
 }  // namespace
 
 RunInfo runInfoOf(const Options& o, std::uint32_t seed, const sim::State& s) {
@@ -21,19 +57,46 @@ RunInfo runInfoOf(const Options& o, std::uint32_t seed, const sim::State& s) {
 
 std::string yamlString(std::string_view text) {
     static const char hex[] = "0123456789abcdef";
+    auto escape = [&](std::string& out, char32_t code) {
+        const int digits = code <= 0xff ? 2 : 4;
+        out += digits == 2 ? "\\x" : "\\u";
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+            out += hex[(code >> shift) & 15];
+        }
+    };
     std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
         if (c == '"' || c == '\\') {
             out += '\\';
-            out += c;
-        } else if (u < 0x20 || u == 0x7f) {
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
+            out += static_cast<char>(c);
+            ++at;
+            continue;
         }
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7f) {
+                escape(out, c);
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++at;
+            continue;
+        }
+        const auto [code, length] = decodeUtf8(text.substr(at));
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is no part of a character
+            ++at;
+            continue;
+        }
+        // YAML reads U+0085, U+2028 and U+2029 as line breaks, and allows no C1 control, no
+        // U+FFFE or U+FFFF, and a byte order mark only at the start.
+        if (code <= 0x9f || code == 0x2028 || code == 0x2029 || code == 0xfeff || code == 0xfffe ||
+            code == 0xffff) {
+            escape(out, code);
+        } else {
+            out.append(text.substr(at, length));
+        }
+        at += length;
     }
     return out + "\"";
 }

@@ -34,7 +34,10 @@ struct RunInfo {
 
 RunInfo runInfoOf(const Options& o, std::uint32_t seed, const sim::State& s);
 
-// A YAML scalar in double quotes, fit for any text.
+// A YAML scalar in double quotes, fit for any text, that keeps the header valid UTF-8: what
+// YAML reads as a line break or does not allow (controls, U+0085, U+2028, U+2029, U+FEFF,
+// U+FFFE, U+FFFF) is escaped, and each byte that is no part of a valid UTF-8 character is
+// written as U+FFFD.
 std::string yamlString(std::string_view text);
 
 // The moment of the run that a state file holds.

@@ -8,6 +8,7 @@ Exits 77 (skipped) where astropy or pandas is not installed (Debian: python3-ast
 python3-pandas).
 """
 import io
+import os
 import subprocess
 import sys
 import tempfile
@@ -103,6 +104,16 @@ def main():
         check(len(stories) == 200 and str(stories["closest"].unit) == "pix", "stories")
         in_play = getattr(stories["lost_tick"], "mask", [False] * len(stories))
         check(sum(in_play) == int(frame["left"].iloc[-1]), "in play as the last row counts")
+
+        # A name with a YAML line break and a byte that is no UTF-8: the header stays one valid
+        # UTF-8 line per key, the byte read back as U+FFFD.
+        odd = os.fsdecode(b"odd\xe2\x80\xa8name\xff.ecsv")
+        run(batch, ["--format", "ecsv", "--state", f"{work}/{odd}"])
+        raw = (Path(work) / odd).read_bytes()
+        check(raw.decode("utf-8", errors="strict").startswith("# %ECSV"), "valid UTF-8")
+        odd_meta = Table.read(f"{work}/{odd}", format="ascii.ecsv").meta
+        check(odd_meta["options"]["state"] == f"{work}/odd\u2028name\ufffd.ecsv",
+              f"odd name read back as {odd_meta['options']['state']!r}")
 
     for failure in failures:
         print("FAIL:", failure)

@@ -5,6 +5,7 @@
 
 #include <charconv>
 
+#include "batch/ecsv.h"
 #include "batch/run_batch.h"
 #include "simulation/setup.h"
 
@@ -209,6 +210,35 @@ TEST_F(BatchEcsv, FilesAreTheSameWhateverTheThreadsAndTheSignOfZero) {
             EXPECT_TRUE(r.out == out) << "the rows' header differs";
             EXPECT_TRUE(readFile(root / "work" / "s.ecsv") == state) << "the state differs";
         }
+    }
+}
+
+// What YAML would read as a line break or refuse is escaped; bytes that are no UTF-8 become
+// U+FFFD, so that the header stays valid UTF-8; every other character is kept as it is.
+TEST(YamlString, EscapesWhatYamlWouldNotReadAsIs) {
+    const struct {
+        const char* name;
+        std::string text, yaml;
+    } cases[] = {
+        {"plain", "a b.ecsv", "\"a b.ecsv\""},
+        {"quote and backslash", "\"\\", "\"\\\"\\\\\""},
+        {"controls", "\t\n\x7f", "\"\\x09\\x0a\\x7f\""},
+        {"U+0085, a C1 line break", "a\xc2\x85", "\"a\\x85\""},
+        {"another C1 control", "\xc2\x9b", "\"\\x9b\""},
+        {"U+2028 and U+2029", "\xe2\x80\xa8\xe2\x80\xa9", "\"\\u2028\\u2029\""},
+        {"a byte order mark", "\xef\xbb\xbf", "\"\\ufeff\""},
+        {"U+FFFE", "\xef\xbf\xbe", "\"\\ufffe\""},
+        {"accents and others, kept", "\xc3\xa9\xc2\xa0\xf0\x9f\x98\x80",
+         "\"\xc3\xa9\xc2\xa0\xf0\x9f\x98\x80\""},
+        {"a byte of Latin-1", "caf\xe9", "\"caf\xef\xbf\xbd\""},
+        {"a cut sequence", "\xe2\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
+        {"an overlong slash", "\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
+        {"a surrogate", "\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+        {"past U+10FFFF", "\xf4\x90\x80\x80",
+         "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(batch::yamlString(c.text), c.yaml) << c.name;
     }
 }
 
