@@ -217,6 +217,15 @@ bool driverInstalled(const char* name) {
     return found;
 }
 
+// Why the driver of `f` cannot be used; empty if it can.
+std::string driverProblem(PlotFormat f) {
+    const char* driver = driverFor(f);
+    if (driverInstalled(driver))
+        return {};
+    return std::string("PLplot has no \"") + driver + "\" driver for " + endingOf(f) +
+           " pictures (in Debian's package " + packageOf(f) + ")";
+}
+
 // PLplot reads "#" as the start of an escape sequence: a literal one is doubled.
 std::string plText(std::string_view text) {
     std::string out;
@@ -719,11 +728,7 @@ std::string plotProblem(std::string_view path) {
     const std::optional<PlotFormat> format = plotFormatOf(path);
     if (!format)
         return "a picture's name must end in " + std::string(plotEndings);
-    const char* driver = driverFor(*format);
-    if (!driverInstalled(driver))
-        return std::string("PLplot has no \"") + driver + "\" driver for " + endingOf(*format) +
-               " pictures (in Debian's package " + packageOf(*format) + ")";
-    return {};
+    return driverProblem(*format);
 }
 
 namespace {
@@ -750,12 +755,11 @@ bool drawPlot(std::FILE* out, PlotFormat format, const PlotSeries& series, std::
         error = "cannot draw the picture: " + problem;
         return false;
     }
-    const char* driver = driverFor(format);
-    if (!driverInstalled(driver)) {
-        error = std::string("PLplot has no \"") + driver + "\" driver for " + endingOf(format) +
-                " pictures (in Debian's package " + packageOf(format) + ")";
+    if (std::string problem = driverProblem(format); !problem.empty()) {
+        error = problem;
         return false;
     }
+    const char* driver = driverFor(format);
     cookie_io_functions_t io{};
     io.write = forward;
     std::FILE* stream = ::fopencookie(out, "w", io);

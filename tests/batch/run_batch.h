@@ -57,9 +57,10 @@ inline std::string readFile(const fs::path& path) {
 
 // A child started with posix_spawn; standard output goes to `out`, standard error to the
 // descriptor `errFd` if given, else to the file `err`. It starts in `cwd` if given, else in the
-// test's own directory.
+// test's own directory, with the descriptor `closed` closed if given.
 inline pid_t spawnBatch(const std::vector<std::string>& args, const fs::path& out,
-                        const fs::path& err, int errFd = -1, const fs::path& cwd = {}) {
+                        const fs::path& err, int errFd = -1, const fs::path& cwd = {},
+                        int closed = -1) {
     std::vector<std::string> argvText{ASTEROIDES_BATCH};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -79,6 +80,9 @@ inline pid_t spawnBatch(const std::vector<std::string>& args, const fs::path& ou
     } else {
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
+    }
+    if (closed >= 0) {
+        posix_spawn_file_actions_addclose(&actions, closed);
     }
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {

@@ -486,25 +486,8 @@ TEST_F(StateFile, AClosedStandardDescriptorTakesNothing) {
         SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
         fs::remove_all(work);
         fs::create_directory(work);
-        std::vector<std::string> text{ASTEROIDES_BATCH};
-        for (const std::string& a : args({"--state", (work / "s.csv").string()})) {
-            text.push_back(a);
-        }
-        std::vector<char*> argv;
-        for (auto& a : text) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, (scratch / "stdout").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (scratch / "stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addclose(&actions, closed);
-        pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = spawnBatch(args({"--state", (work / "s.csv").string()}),
+                                     scratch / "stdout", scratch / "stderr", -1, {}, closed);
         EXPECT_EQ(waitFor(pid), 0);
         const std::string state = readFile(work / "s.csv");
         EXPECT_TRUE(state.starts_with("body,i,x,y,vx,vy,r\nsun,0,")) << state;
