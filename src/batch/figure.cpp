@@ -72,6 +72,8 @@ std::string figureTitle(const RunInfo& run, plot::Language language) {
 plot::PlotSeries figureSeries(const RunInfo& run, const Bins& bins,
                               const std::vector<Snapshot>& snapshots) {
     plot::PlotSeries series;
+    series.revolutions.reserve(snapshots.size());
+    series.counts.reserve(snapshots.size());
     for (const Snapshot& snap : snapshots) {
         series.revolutions.push_back(snap.revolutions);
         series.counts.emplace_back(snap.bins.begin(), snap.bins.end());

@@ -17,6 +17,7 @@
 #include "batch/ecsv.h"
 #include "batch/figure.h"
 #include "batch/measure.h"
+#include "batch/memory.h"
 #include "batch/options.h"
 #include "batch/output.h"
 #include "batch/progress.h"
@@ -116,6 +117,33 @@ bool finishPlot(files::PendingFile& file, const std::string& path, const plot::P
         return false;
     }
     return commit(file, "--plot");
+}
+
+// A run that the machine cannot hold is refused before anything is written, naming the setting
+// that makes it large, rather than failing once the memory runs out.
+bool fitsInMemory(const batch::Options& o) {
+    const batch::RunSize size = batch::runSizeOf(o);
+    const batch::MemoryNeed need = batch::memoryNeed(size);
+    const std::uint64_t available = batch::memoryAvailable();
+    if (need.total() <= available) {
+        return true;
+    }
+    std::string why;
+    if (need.picture >= need.state && need.picture >= need.windows) {
+        why = "the picture keeps " + std::to_string(size.snapshots) + " snapshots of " +
+              std::to_string(size.bins) + " bins, " + batch::sizeText(need.picture) +
+              ": give a larger --every or fewer --ticks, or leave out --plot";
+    } else if (need.windows >= need.state) {
+        why = "the mean distance keeps its sums of every asteroid for each window, " +
+              batch::sizeText(need.windows) + ": give a smaller --mean-over or a larger --every";
+    } else {
+        why = std::to_string(o.count) + " asteroids take " + batch::sizeText(need.state) +
+              ": give a smaller --count";
+    }
+    complain("asteroides-batch: the run would need about " + batch::sizeText(need.total()) +
+             " of memory, more than the " + batch::sizeText(available) +
+             " that this process can have; " + why);
+    return false;
 }
 
 // A file that standard output already goes to would be replaced under the rows.
@@ -273,7 +301,7 @@ int run(const batch::Options& given) {
         }
     }
     std::unique_ptr<files::PendingFile> plotFile;
-    if (!apartFromStandardOutput("--initial-state", o.initialStatePath) ||
+    if (!fitsInMemory(o) || !apartFromStandardOutput("--initial-state", o.initialStatePath) ||
         !apartFromStandardOutput("--state", o.statePath) ||
         !apartFromStandardOutput("--asteroids", o.asteroidsPath) ||
         !apartFromStandardOutput("--plot", o.plotPath) || !plotPlace(o, plotFile) ||
@@ -325,6 +353,9 @@ int run(const batch::Options& given) {
     }
     std::optional<sim::Engine> engine;  // from the first tick on
     std::vector<batch::Snapshot> kept;  // for the picture
+    if (!o.plotPath.empty()) {
+        kept.reserve(static_cast<std::size_t>(batch::runSizeOf(o).snapshots));
+    }
     auto snapshot = [&] {
         batch::Snapshot snap =
             batch::takeSnapshot(s, o.count, o.measure, rows.bins, means ? &*means : nullptr,
@@ -425,8 +456,11 @@ int main(int argc, char** argv) {
     try {
         return run(parsed.options);
     } catch (const std::bad_alloc&) {
-        complain("asteroides-batch: not enough memory for " + std::to_string(parsed.options.count) +
-                 " asteroids");
+        const batch::MemoryNeed need = batch::memoryNeed(batch::runSizeOf(parsed.options));
+        complain("asteroides-batch: not enough memory for the run (about " +
+                 batch::sizeText(need.state) + " for the asteroids, " +
+                 batch::sizeText(need.windows) + " for the mean distance, " +
+                 batch::sizeText(need.picture) + " for the picture)");
         return runFailed;
     }
 }

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a run will keep in memory, reckoned before it starts, and what the machine can give, so
+// that a run too large is refused at once with the setting to change, not hours later. Qt-free
+// and apart from the options, for the laboratory as well as the batch program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace batch {
+
+// The size of a run, in what takes memory.
+struct RunSize {
+    int count = 0;               // asteroids
+    int threads = 1;             // the engine's workers
+    std::int64_t snapshots = 0;  // snapshots taken
+    int bins = 0;                // bins of each snapshot
+    bool keepSnapshots = false;  // for a picture drawn at the end
+    std::int64_t meanOver = 0;   // ticks of the mean distance; 0 when it is not measured
+    std::int64_t every = 0;      // ticks between snapshots; 0: the last tick only
+};
+
+// Bytes of memory, by what takes them.
+struct MemoryNeed {
+    std::uint64_t state = 0;  // every asteroid's position, velocity, distance; the engine's chunks
+    std::uint64_t windows = 0;  // the mean distance's running sums, one more per open window
+    std::uint64_t picture = 0;  // the snapshots kept, and the picture's series made of them
+    std::uint64_t total() const { return state + windows + picture; }
+};
+
+MemoryNeed memoryNeed(const RunSize& run);
+
+struct Options;
+// The batch program's run as its options give it.
+RunSize runSizeOf(const Options& o);
+
+// The most memory this process can have: the machine's physical memory, within the process's
+// limits (address space, data) and its control group's.
+std::uint64_t memoryAvailable();
+
+// "455.2 GB", "63.0 MB": a size for messages, in units of 1000.
+std::string sizeText(std::uint64_t bytes);
+
+}  // namespace batch
