@@ -4,7 +4,7 @@
 # they are made, give the same bytes. The sanitised build is left as it is: it is for finding
 # faults, and its runtime checks what the fortified functions would.
 option(ASTEROIDES_HARDENING "Build with Debian's hardening flags (dpkg-buildflags)" ON)
-if(ASTEROIDES_SANITIZE)
+if(ASTEROIDES_SANITIZE OR ASTEROIDES_TSAN)
     return()
 endif()
 

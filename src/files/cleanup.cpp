@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <iterator>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace files {
 static std::atomic<const char*> temporaries[8];
 
 extern "C" void removeTemporaries(int sig) {
+    const int error = errno;  // the interrupted code may be about to read it
     for (auto& t : temporaries) {
         if (const char* path = t.load()) {
             ::unlink(path);
@@ -24,6 +26,7 @@ extern "C" void removeTemporaries(int sig) {
     }
     // The handler was reset to the default: the signal ends the program once this returns.
     std::raise(sig);
+    errno = error;
 }
 
 // The signals whose handler removes the temporaries.

@@ -13,9 +13,14 @@
 // processor's widest is used; without FMA contraction every width gives the same bits.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ASTEROIDES_VECTOR_WIDTHS 1
-#define ASTEROIDES_CLONES [[gnu::target_clones("avx512f", "avx2", "default")]]
 #else
 #define ASTEROIDES_VECTOR_WIDTHS 0
+#endif
+// The clones' resolvers run while the program is loaded, before ThreadSanitizer's runtime is up:
+// a build under it keeps the baseline alone.
+#if ASTEROIDES_VECTOR_WIDTHS && !defined(__SANITIZE_THREAD__)
+#define ASTEROIDES_CLONES [[gnu::target_clones("avx512f", "avx2", "default")]]
+#else
 #define ASTEROIDES_CLONES
 #endif
 

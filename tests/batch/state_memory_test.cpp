@@ -45,7 +45,7 @@ long long peakOfRun(const batchtest::fs::path& root, int count, int threads) {
 // test's own memory, which a spawned child's peak starts from). At most 70 bytes an asteroid,
 // on one thread and on every processor.
 TEST(BatchStateMemory, AsteroidsTakeAtMostSeventyBytesEachWhateverTheThreads) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the address sanitizer's shadow memory is no measure of the program's";
 #endif
     const auto root = batchtest::makeTestRoot();
