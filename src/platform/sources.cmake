@@ -4,7 +4,6 @@
 target_sources(asteroides_platform PRIVATE
     platform/errorbox.cpp
     platform/form.cpp
-    platform/formframe.cpp
     platform/graphic.cpp
     platform/statusbar.cpp
     platform/widgets.cpp
