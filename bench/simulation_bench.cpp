@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "batch/headless.h"
-#include "batch/measure.h"
-#include "batch/output.h"
+#include "science/headless.h"
+#include "science/measure.h"
+#include "science/output.h"
 #include "simulation/engine.h"
 #include "simulation/run.h"
 #include "simulation/setup.h"
@@ -33,7 +33,7 @@ double bytes(const std::vector<T>& v) {
 struct Run {
     explicit Run(int n) : s(n), ui(10, 200, 500, n) { sim::startRun(s, ui, 12345); }
     sim::State s;
-    batch::HeadlessControls ui;
+    science::HeadlessControls ui;
 };
 
 void perStep(benchmark::State& bs, double stepsPerIteration) {
@@ -202,10 +202,10 @@ void snapshot(benchmark::State& bs) {
     Run run(n);
     sim::Engine engine(run.s, n, {.threads = static_cast<int>(bs.range(1))});
     engine.advance(10);
-    const batch::Bins bins{10, 10, 300, false};
+    const science::Bins bins{10, 10, 300, false};
     for (auto _ : bs) {
         benchmark::DoNotOptimize(
-            batch::takeSnapshot(run.s, n, batch::Measure::distance, bins, nullptr, &engine));
+            science::takeSnapshot(run.s, n, science::Measure::distance, bins, nullptr, &engine));
     }
 }
 BENCHMARK(snapshot)

@@ -14,18 +14,18 @@
 #include <system_error>
 #include <vector>
 
-#include "batch/ecsv.h"
-#include "batch/figure.h"
-#include "batch/measure.h"
-#include "batch/memory.h"
 #include "batch/options.h"
-#include "batch/output.h"
 #include "batch/progress.h"
 #include "batch/readrun.h"
 #include "batch/stories.h"
 #include "files/durable.h"
 #include "files/standard.h"
 #include "plot/plot.h"
+#include "science/ecsv.h"
+#include "science/figure.h"
+#include "science/measure.h"
+#include "science/memory.h"
+#include "science/output.h"
 #include "simulation/engine.h"
 #include "simulation/random.h"
 #include "simulation/setup.h"
@@ -79,13 +79,14 @@ int outputFailed(batch::Progress& progress) {
 // A state file whose name ends in .ecsv gets the header that describes it and its run. What
 // is already on its way to standard output goes first, so that a state sent there follows it.
 bool finishState(files::PendingFile& file, const std::string& path, const sim::State& s, int n,
-                 const batch::RunInfo& run, const char* option,
-                 const batch::MeanDistance* means = nullptr, const sim::Tracks* tracks = nullptr) {
+                 const science::RunInfo& run, const char* option,
+                 const science::MeanDistance* means = nullptr,
+                 const sim::Tracks* tracks = nullptr) {
     std::fflush(stdout);
-    const std::optional<batch::MeanDistance::Held> held =
+    const std::optional<science::MeanDistance::Held> held =
         means ? std::optional(means->held()) : std::nullopt;
-    batch::writeState(file.stream(), s, n, path.ends_with(".ecsv") ? &run : nullptr,
-                      held ? &*held : nullptr, tracks);
+    science::writeState(file.stream(), s, n, path.ends_with(".ecsv") ? &run : nullptr,
+                        held ? &*held : nullptr, tracks);
     return commit(file, option);
 }
 
@@ -122,26 +123,26 @@ bool finishPlot(files::PendingFile& file, const std::string& path, const plot::P
 // A run that the machine cannot hold is refused before anything is written, naming the setting
 // that makes it large, rather than failing once the memory runs out.
 bool fitsInMemory(const batch::Options& o) {
-    const batch::RunSize size = batch::runSizeOf(o);
-    const batch::MemoryNeed need = batch::memoryNeed(size);
-    const std::uint64_t available = batch::memoryAvailable();
+    const science::RunSize size = science::runSizeOf(o, !o.plotPath.empty());
+    const science::MemoryNeed need = science::memoryNeed(size);
+    const std::uint64_t available = science::memoryAvailable();
     if (need.total() <= available) {
         return true;
     }
     std::string why;
     if (need.picture >= need.state && need.picture >= need.windows) {
         why = "the picture keeps " + std::to_string(size.snapshots) + " snapshots of " +
-              std::to_string(size.bins) + " bins, " + batch::sizeText(need.picture) +
+              std::to_string(size.bins) + " bins, " + science::sizeText(need.picture) +
               ": give a larger --every or fewer --ticks, or leave out --plot";
     } else if (need.windows >= need.state) {
         why = "the mean distance keeps its sums of every asteroid for each window, " +
-              batch::sizeText(need.windows) + ": give a smaller --mean-over or a larger --every";
+              science::sizeText(need.windows) + ": give a smaller --mean-over or a larger --every";
     } else {
-        why = std::to_string(o.count) + " asteroids take " + batch::sizeText(need.state) +
+        why = std::to_string(o.count) + " asteroids take " + science::sizeText(need.state) +
               ": give a smaller --count";
     }
-    complain("asteroides-batch: the run would need about " + batch::sizeText(need.total()) +
-             " of memory, more than the " + batch::sizeText(available) +
+    complain("asteroides-batch: the run would need about " + science::sizeText(need.total()) +
+             " of memory, more than the " + science::sizeText(available) +
              " that this process can have; " + why);
     return false;
 }
@@ -175,9 +176,10 @@ int drawEarlier(const batch::Options& o) {
         return badInput;
     }
     earlier.options.look = o.look;
-    const batch::RunInfo info = earlier.info();
-    return finishPlot(*plotFile, o.plotPath,
-                      batch::figureSeries(info, batch::binsOf(earlier.options), earlier.snapshots))
+    const science::RunInfo info = earlier.info();
+    return finishPlot(
+               *plotFile, o.plotPath,
+               science::figureSeries(info, science::binsOf(earlier.options), earlier.snapshots))
                ? 0
                : runFailed;
 }
@@ -238,7 +240,7 @@ std::string windowsProblem(const batch::Options& o, const batch::ResumedRun& r,
     }
     for (const std::int64_t end : ends) {
         if (std::none_of(r.means->open.begin(), r.means->open.end(),
-                         [end](const batch::MeanDistance::Window& w) { return w.end == end; })) {
+                         [end](const science::MeanDistance::Window& w) { return w.end == end; })) {
             return "--resume: the mean distance at tick " + std::to_string(end) +
                    " reaches back before the state's tick " + std::to_string(r.tick) +
                    ", for which the state holds no sum: resume for at least " +
@@ -276,8 +278,8 @@ int run(const batch::Options& given) {
         }
     }
     const batch::Options o = resumed ? resumedOptions(given, *resumed) : given;
-    if (resumed && o.measure == batch::Measure::meanDistance) {
-        if (const std::string problem = windowsProblem(o, *resumed, batch::meanOverTicks(o));
+    if (resumed && o.measure == science::Measure::meanDistance) {
+        if (const std::string problem = windowsProblem(o, *resumed, science::meanOverTicks(o));
             !problem.empty()) {
             complain("asteroides-batch: " + problem);
             return badInput;
@@ -318,9 +320,9 @@ int run(const batch::Options& given) {
 
     batch::Progress progress(o.ticks, !o.quiet);
     sim::State s(o.count);
-    sim::setUp(s, batch::setUpOf(o), seed);
+    sim::setUp(s, science::setUpOf(o), seed);
     const std::int64_t start = resumed ? resumed->tick : 0;
-    const batch::RunInfo info = batch::runInfoOf(o, seed, s);
+    const science::RunInfo info = science::runInfoOf(o, o, seed, s);
     // The stories' starts, and what the sweep keeps for them, only when they are asked for;
     // a resumed run has its starts from the set-up and its watch from the state.
     const bool stories = !o.asteroidsPath.empty();
@@ -338,35 +340,36 @@ int run(const batch::Options& given) {
         return runFailed;
     }
 
-    const batch::Rows rows{o.format, o.measure, batch::binsOf(o)};
-    const batch::Schedule schedule{o.ticks, o.every};
-    std::optional<batch::MeanDistance> means;
+    const science::Rows rows{o.format, o.measure, science::binsOf(o)};
+    const science::Schedule schedule{o.ticks, o.every};
+    std::optional<science::MeanDistance> means;
     // A state in ECSV holds the sums of the windows still open after the last tick, which the
     // run then keeps summing as a longer run would: that run can be resumed from it.
     const bool resumable = o.statePath.ends_with(".ecsv");
-    if (o.measure == batch::Measure::meanDistance) {
+    if (o.measure == science::Measure::meanDistance) {
         means.emplace(o.count, info.meanOver, schedule, resumable);
         if (resumed) {
             means->resume(*resumed->means);
             means->finishTick(start);  // opens those that start right after the cut
         }
     }
-    std::optional<sim::Engine> engine;  // from the first tick on
-    std::vector<batch::Snapshot> kept;  // for the picture
+    std::optional<sim::Engine> engine;    // from the first tick on
+    std::vector<science::Snapshot> kept;  // for the picture
     if (!o.plotPath.empty()) {
-        kept.reserve(static_cast<std::size_t>(batch::runSizeOf(o).snapshots));
+        kept.reserve(
+            static_cast<std::size_t>(science::runSizeOf(o, !o.plotPath.empty()).snapshots));
     }
     auto snapshot = [&] {
-        batch::Snapshot snap =
-            batch::takeSnapshot(s, o.count, o.measure, rows.bins, means ? &*means : nullptr,
-                                engine ? &*engine : nullptr);
+        science::Snapshot snap =
+            science::takeSnapshot(s, o.count, o.measure, rows.bins, means ? &*means : nullptr,
+                                  engine ? &*engine : nullptr);
         if (stories && means && s.nbtick == o.ticks) {
             lastMeans.assign(o.count + 1, 0.0);
             for (int i = 1; i <= o.count; ++i) {
                 lastMeans[i] = means->mean(s, i, s.nbtick);
             }
         }
-        const bool written = batch::writeSnapshot(stdout, rows, snap);
+        const bool written = science::writeSnapshot(stdout, rows, snap);
         if (!o.plotPath.empty()) {
             kept.push_back(std::move(snap));
         }
@@ -375,7 +378,7 @@ int run(const batch::Options& given) {
 
     // With --every, the series starts from the set-up (tick 0); the last tick always has its
     // row, so --ticks 0 prints the set-up alone.
-    if (!batch::writeHeader(stdout, rows, info) || (!resumed && schedule.has(0) && !snapshot())) {
+    if (!science::writeHeader(stdout, rows, info) || (!resumed && schedule.has(0) && !snapshot())) {
         return outputFailed(progress);
     }
     // The engine gives the state of the window's tick-by-tick run, looked at only at the
@@ -426,7 +429,7 @@ int run(const batch::Options& given) {
         }
     }
     if (plotFile &&
-        !finishPlot(*plotFile, o.plotPath, batch::figureSeries(info, rows.bins, kept))) {
+        !finishPlot(*plotFile, o.plotPath, science::figureSeries(info, rows.bins, kept))) {
         return runFailed;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -456,11 +459,12 @@ int main(int argc, char** argv) {
     try {
         return run(parsed.options);
     } catch (const std::bad_alloc&) {
-        const batch::MemoryNeed need = batch::memoryNeed(batch::runSizeOf(parsed.options));
+        const science::MemoryNeed need = science::memoryNeed(
+            science::runSizeOf(parsed.options, !parsed.options.plotPath.empty()));
         complain("asteroides-batch: not enough memory for the run (about " +
-                 batch::sizeText(need.state) + " for the asteroids, " +
-                 batch::sizeText(need.windows) + " for the mean distance, " +
-                 batch::sizeText(need.picture) + " for the picture)");
+                 science::sizeText(need.state) + " for the asteroids, " +
+                 science::sizeText(need.windows) + " for the mean distance, " +
+                 science::sizeText(need.picture) + " for the picture)");
         return runFailed;
     }
 }

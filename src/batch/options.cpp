@@ -3,12 +3,9 @@
 #include "batch/options.h"
 
 #include <charconv>
-#include <cmath>
 #include <functional>
-#include <numbers>
 #include <optional>
 
-#include "numbers/rounding.h"
 #include "plot/plot.h"
 #include "simulation/engine.h"
 
@@ -130,11 +127,6 @@ std::string shortest(double v) {
     return ec == std::errc() ? std::string(text, end) : std::string("?");
 }
 
-double jupiterPeriod(int mass) {
-    // The set-up's period, in the set-up's arithmetic.
-    return 2 * std::numbers::pi * std::sqrt(std::pow(200, 3) / (10000 + mass));
-}
-
 // The durations given in revolutions, in ticks at the run's mass.
 std::string resolveRevolutions(Options& o) {
     for (const Duration& d : durations) {
@@ -148,9 +140,9 @@ std::string resolveRevolutions(Options& o) {
                    shortest(*revolutions) + "rev";
         }
         // Bounded before rounding, so that no count of revolutions can overflow the ticks.
-        const double exact = *revolutions * jupiterPeriod(o.mass) / 0.1;
+        const double exact = *revolutions * science::jupiterPeriod(o.mass) / 0.1;
         const std::int64_t ticks = exact <= static_cast<double>(d.high) + 0.5
-                                       ? ticksOfRevolutions(*revolutions, o.mass)
+                                       ? science::ticksOfRevolutions(*revolutions, o.mass)
                                        : d.high + 1;
         if (ticks < d.low || ticks > d.high) {
             return std::string(d.name) + " accepts " + d.accepts() + ", not " +
@@ -163,15 +155,9 @@ std::string resolveRevolutions(Options& o) {
     return "";
 }
 
-template <class Value>
-struct Choice {
-    std::string_view text;
-    Value value;
-};
-
 // "a or b", "a, b or c" for the messages.
 template <class Value, std::size_t n>
-std::string either(const Choice<Value> (&choices)[n]) {
+std::string either(const science::Named<Value> (&choices)[n]) {
     std::string text;
     for (std::size_t k = 0; k < n; ++k) {
         text += k == 0 ? "" : (k + 1 == n ? " or " : ", ");
@@ -181,7 +167,7 @@ std::string either(const Choice<Value> (&choices)[n]) {
 }
 
 template <class Value, std::size_t n, class Store>
-Option oneOf(std::string_view name, const Choice<Value> (&choices)[n], Store store) {
+Option oneOf(std::string_view name, const science::Named<Value> (&choices)[n], Store store) {
     return {name, either(choices), [&choices, store](Options& o, std::string_view text) {
                 for (const auto& c : choices) {
                     if (text == c.text) {
@@ -206,17 +192,10 @@ Option file(std::string_view name, Store store) {
             }};
 }
 
-const Choice<Format> formats[] = {
-    {"csv", Format::csv}, {"json", Format::json}, {"ecsv", Format::ecsv}};
-const Choice<sim::Centre> centres[] = {{"barycentre", sim::Centre::barycentre},
-                                       {"sun", sim::Centre::sun}};
-const Choice<Measure> measures[] = {{"distance", Measure::distance},
-                                    {"mean-distance", Measure::meanDistance},
-                                    {"semi-major-axis", Measure::semiMajorAxis}};
-
-const Choice<plot::ColourScale> colourScales[] = {{"linear", plot::ColourScale::linear},
-                                                  {"log", plot::ColourScale::logarithmic},
-                                                  {"relative", plot::ColourScale::relative}};
+const science::Named<plot::ColourScale> colourScales[] = {
+    {"linear", plot::ColourScale::linear},
+    {"log", plot::ColourScale::logarithmic},
+    {"relative", plot::ColourScale::relative}};
 
 constexpr int rangeLimit = 1500;  // the distance at which an asteroid is lost
 
@@ -287,7 +266,8 @@ const std::vector<Option>& options() {
               [](Options& o, std::int64_t v) { o.seed = static_cast<std::uint32_t>(v); }),
         whole("--threads", 1, sim::onlineProcessors(),
               [](Options& o, std::int64_t v) { o.threads = static_cast<int>(v); }),
-        oneOf("--format", formats, [](Options& o, Format f) { o.format = f; }),
+        oneOf("--format", science::formatNames,
+              [](Options& o, science::Format f) { o.format = f; }),
         {"--eccentricity", "a number from 0 to 0.5 (with \".\" as decimal point)",
          [](Options& o, std::string_view text) {
              const auto v = realNumber(text);
@@ -297,9 +277,10 @@ const std::vector<Option>& options() {
              o.eccentricity = *v + 0.0;  // -0 is 0, and is written so in headers and titles
              return true;
          }},
-        oneOf("--asteroids-about", centres,
+        oneOf("--asteroids-about", science::centreNames,
               [](Options& o, sim::Centre c) { o.asteroidsAbout = c; }),
-        oneOf("--measure", measures, [](Options& o, Measure m) { o.measure = m; }),
+        oneOf("--measure", science::measureNames,
+              [](Options& o, science::Measure m) { o.measure = m; }),
         duration(durations[2]),
         whole("--bin-width", 1, 100,
               [](Options& o, std::int64_t v) {
@@ -374,10 +355,12 @@ std::string crossCheck(const Options& o) {
     // Each snapshot whose window is still open keeps 8 bytes per asteroid: windows that reach
     // over many snapshots would take the memory of many states.
     constexpr std::int64_t overlap = 20;
-    if (o.measure == Measure::meanDistance && o.every > 0 && meanOverTicks(o) > overlap * o.every) {
+    if (o.measure == science::Measure::meanDistance && o.every > 0 &&
+        science::meanOverTicks(o) > overlap * o.every) {
         return "--mean-over accepts at most " + std::to_string(overlap) + " times --every (" +
                std::to_string(overlap * o.every) + " ticks), not " +
-               std::to_string(meanOverTicks(o)) + (o.meanOver ? "" : " (5 periods, its default)");
+               std::to_string(science::meanOverTicks(o)) +
+               (o.meanOver ? "" : " (5 periods, its default)");
     }
     return "";
 }
@@ -494,45 +477,6 @@ Parsed parseOptions(const std::vector<std::string_view>& args) {
         return fail(std::move(error));
     }
     return p;
-}
-
-std::int64_t ticksOfRevolutions(double revolutions, int mass) {
-    return numbers::nearest(revolutions * jupiterPeriod(mass) / 0.1);
-}
-
-std::int64_t meanOverTicks(const Options& o) {
-    return o.meanOver ? *o.meanOver : ticksOfRevolutions(5, o.mass);
-}
-
-sim::SetUp setUpOf(const Options& o) {
-    return {o.rmin, o.rmax, o.mass, o.count, o.eccentricity, o.asteroidsAbout};
-}
-
-std::string_view nameOf(Format f) {
-    for (const auto& c : formats) {
-        if (c.value == f) {
-            return c.text;
-        }
-    }
-    return "";
-}
-
-std::string_view nameOf(sim::Centre centre) {
-    for (const auto& c : centres) {
-        if (c.value == centre) {
-            return c.text;
-        }
-    }
-    return "";
-}
-
-std::string_view nameOf(Measure m) {
-    for (const auto& c : measures) {
-        if (c.value == m) {
-            return c.text;
-        }
-    }
-    return "";
 }
 
 std::string versionText() {

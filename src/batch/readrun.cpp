@@ -11,7 +11,7 @@
 #include <optional>
 #include <sstream>
 
-#include "batch/measure.h"
+#include "science/measure.h"
 
 namespace batch {
 
@@ -131,7 +131,7 @@ bool optionsOf(const std::map<std::string, std::string>& meta, EarlierRun& run,
     const std::string_view measure = get("options.measure");
     bool known = false;
     for (const sim::Centre c : {sim::Centre::barycentre, sim::Centre::sun}) {
-        if (about == nameOf(c)) {
+        if (about == science::nameOf(c)) {
             o.asteroidsAbout = c;
             known = true;
         }
@@ -141,8 +141,9 @@ bool optionsOf(const std::map<std::string, std::string>& meta, EarlierRun& run,
         return false;
     }
     known = false;
-    for (const Measure m : {Measure::distance, Measure::meanDistance, Measure::semiMajorAxis}) {
-        if (measure == nameOf(m)) {
+    for (const science::Measure m : {science::Measure::distance, science::Measure::meanDistance,
+                                     science::Measure::semiMajorAxis}) {
+        if (measure == science::nameOf(m)) {
             o.measure = m;
             known = true;
         }
@@ -163,7 +164,7 @@ bool optionsOf(const std::map<std::string, std::string>& meta, EarlierRun& run,
     o.rangeLow = *low;
     o.rangeHigh = *high;
     o.meanOver = run.meanOver;
-    o.format = Format::ecsv;
+    o.format = science::Format::ecsv;
     // Written only when given.
     for (const auto& [key, into] : {std::pair{"options.lost-inside", &o.rules.inside},
                                     std::pair{"options.lost-near-jupiter", &o.rules.nearJupiter}}) {
@@ -206,9 +207,9 @@ bool readHeader(const std::string& path, Header& h, std::string& error) {
 
 }  // namespace
 
-RunInfo EarlierRun::info() const {
+science::RunInfo EarlierRun::info() const {
     // The set-up's Sun and separation do not change from run to run.
-    return {&options, seed, dt, periode, meanOver, 10000, options.mass, 200};
+    return {&options, &options, seed, dt, periode, meanOver, 10000, options.mass, 200};
 }
 
 bool readRun(const std::string& path, EarlierRun& run, std::string& error) {
@@ -234,8 +235,8 @@ bool readRun(const std::string& path, EarlierRun& run, std::string& error) {
         error = quoted(path) + " does not give its run's " + missing;
         return false;
     }
-    const Bins bins = binsOf(run.options);
-    const bool unbound = run.options.measure == Measure::semiMajorAxis;
+    const science::Bins bins = science::binsOf(run.options);
+    const bool unbound = run.options.measure == science::Measure::semiMajorAxis;
     const std::size_t first = unbound ? 4 : 3;  // tick, revolutions, left[, unbound], the bins
     if (names.size() != first + static_cast<std::size_t>(bins.count()) || names[0] != "tick" ||
         names[1] != "revolutions" || names[2] != "left") {
@@ -248,7 +249,7 @@ bool readRun(const std::string& path, EarlierRun& run, std::string& error) {
     while (std::getline(in, line)) {
         ++lineNumber;
         const std::vector<std::string_view> values = fields(trimmed(line));
-        Snapshot snap{};
+        science::Snapshot snap{};
         bool good = values.size() == names.size();
         std::optional<std::int64_t> tick = good ? numberOf<std::int64_t>(values[0]) : std::nullopt;
         std::optional<int> left = good ? numberOf<int>(values[2]) : std::nullopt;
@@ -316,7 +317,7 @@ bool readResume(const std::string& path, ResumedRun& resumed, std::string& error
     resumed.tick = *at;
 
     // The mean distance's open windows, with a column for each one that has a base.
-    const bool meanDistance = run.options.measure == Measure::meanDistance;
+    const bool meanDistance = run.options.measure == science::Measure::meanDistance;
     std::vector<std::int64_t> ends;
     if (meanDistance) {
         const auto windows = h.meta.find("mean_windows");
@@ -382,7 +383,7 @@ bool readResume(const std::string& path, ResumedRun& resumed, std::string& error
     if (watched) {
         resumed.tracks = sim::Tracks(n);
     }
-    MeanDistance::Held held;
+    science::MeanDistance::Held held;
     if (meanDistance) {
         held.sum.assign(n + 1, 0.0);
         for (std::size_t k = 0; k < ends.size(); ++k) {
@@ -423,7 +424,7 @@ bool readResume(const std::string& path, ResumedRun& resumed, std::string& error
         std::size_t column = 5;
         if (meanDistance) {
             held.sum[i] = v[column++];
-            for (MeanDistance::Window& w : held.open) {
+            for (science::MeanDistance::Window& w : held.open) {
                 if (!w.base.empty()) {
                     w.base[i] = v[column++];
                 }

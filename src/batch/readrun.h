@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/ecsv.h"
-#include "batch/measure.h"
 #include "batch/options.h"
-#include "batch/output.h"
+#include "science/output.h"
 #include "simulation/tracks.h"
 
 namespace batch {
@@ -23,10 +21,10 @@ struct EarlierRun {
     double dt = 0;
     double periode = 0;
     std::int64_t meanOver = 0;
-    std::vector<Snapshot> snapshots;
+    std::vector<science::Snapshot> snapshots;
 
     // What the figure needs of the run, pointing into `options`.
-    RunInfo info() const;
+    science::RunInfo info() const;
 };
 
 // A state file read back to resume its run: the run's options and seed, the tick it holds, the
@@ -36,7 +34,7 @@ struct ResumedRun {
     std::int64_t tick = 0;
     std::array<double, 8> bodies{};       // the Sun's x, y, vx, vy, then Jupiter's
     std::vector<double> x, y, vx, vy, r;  // [i], from 1
-    std::optional<MeanDistance::Held> means;
+    std::optional<science::MeanDistance::Held> means;
     sim::Tracks tracks;  // empty unless the run watched its asteroids
 };
 

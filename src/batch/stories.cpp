@@ -85,9 +85,9 @@ void maybe(std::string& line, const std::optional<double>& v) {
 
 bool writeStories(std::FILE* out, const sim::State& s, int n, const Starts& starts,
                   const sim::Tracks& tracks, const sim::RemovalRules& rules,
-                  const std::vector<double>& means, const RunInfo* ecsv) {
+                  const std::vector<double>& means, const science::RunInfo* ecsv) {
     const bool withMeans = !means.empty();
-    std::vector<Column> columns = {
+    std::vector<science::Column> columns = {
         {"i", "int64", "", "the asteroid's number, from 1"},
         {"r0", "float64", "pix", "its orbit radius at the set-up"},
         {"a0", "float64", "pix",
@@ -116,9 +116,9 @@ bool writeStories(std::FILE* out, const sim::State& s, int n, const Starts& star
 
     std::string head;
     if (ecsv != nullptr) {
-        head = ecsvHeader(columns, *ecsv);
+        head = science::ecsvHeader(columns, *ecsv);
     } else {
-        for (const Column& c : columns) {
+        for (const science::Column& c : columns) {
             head += (head.empty() ? "" : ",") + c.name;
         }
         head += '\n';

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/ecsv.h"
+#include "science/ecsv.h"
 #include "simulation/state.h"
 #include "simulation/tracks.h"
 
@@ -39,6 +39,6 @@ Starts startsOf(const sim::State& s, int n);
 // the last window, or is empty when the run did not measure it. Returns false if `out` fails.
 bool writeStories(std::FILE* out, const sim::State& s, int n, const Starts& starts,
                   const sim::Tracks& tracks, const sim::RemovalRules& rules,
-                  const std::vector<double>& means, const RunInfo* ecsv);
+                  const std::vector<double>& means, const science::RunInfo* ecsv);
 
 }  // namespace batch

@@ -41,13 +41,13 @@ QString frenchNumber(double v, int decimals) {
     return text.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QString measureCaption(batch::Measure measure) {
+QString measureCaption(science::Measure measure) {
     switch (measure) {
-        case batch::Measure::distance:
+        case science::Measure::distance:
             return QStringLiteral("Distance au Soleil (unités)");
-        case batch::Measure::meanDistance:
+        case science::Measure::meanDistance:
             return QStringLiteral("Distance moyenne au Soleil (unités)");
-        case batch::Measure::semiMajorAxis:
+        case science::Measure::semiMajorAxis:
             return QStringLiteral("Demi-grand axe (unités)");
     }
     return {};

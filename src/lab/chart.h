@@ -20,7 +20,7 @@ std::vector<double> graduations(double low, double high, int about);
 QString frenchNumber(double v, int decimals);
 
 // What the histogram counts, as its axis names it.
-QString measureCaption(batch::Measure measure);
+QString measureCaption(science::Measure measure);
 
 // One axis of a picture: its span and its caption.
 struct Axis {

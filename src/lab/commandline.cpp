@@ -70,9 +70,9 @@ std::vector<Option> options() {
          }},
         {"--measure", "distance, mean-distance or semi-major-axis",
          [](Launch& l, std::string_view text) {
-             for (const batch::Measure m : {batch::Measure::distance, batch::Measure::meanDistance,
-                                            batch::Measure::semiMajorAxis}) {
-                 if (text == batch::nameOf(m)) {
+             for (const science::Measure m : {science::Measure::distance, science::Measure::meanDistance,
+                                            science::Measure::semiMajorAxis}) {
+                 if (text == science::nameOf(m)) {
                      l.settings.measure = m;
                      return true;
                  }

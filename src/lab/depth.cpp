@@ -4,7 +4,7 @@
 
 namespace lab {
 
-std::optional<double> binDepth(const batch::Bins& bins, const std::vector<int>& counts,
+std::optional<double> binDepth(const science::Bins& bins, const std::vector<int>& counts,
                                double radius) {
     const int k = bins.of(radius);
     if (k < 1 || k + 1 >= bins.count() || static_cast<std::size_t>(bins.count()) != counts.size()) {

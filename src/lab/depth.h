@@ -6,13 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "batch/measure.h"
+#include "science/measure.h"
 
 namespace lab {
 
 // None where the radius is in no bin or in the first or last one, or where both neighbours are
 // empty.
-std::optional<double> binDepth(const batch::Bins& bins, const std::vector<int>& counts,
+std::optional<double> binDepth(const science::Bins& bins, const std::vector<int>& counts,
                                double radius);
 
 }  // namespace lab

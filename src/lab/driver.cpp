@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "batch/ecsv.h"
-#include "batch/figure.h"
 #include "files/durable.h"
 #include "numbers/rounding.h"
 #include "plot/plot.h"
+#include "science/ecsv.h"
+#include "science/figure.h"
 #include "simulation/setup.h"
 
 namespace lab {
@@ -53,16 +53,16 @@ Driver::Driver(const Settings& settings)
       state_(std::make_unique<sim::State>(settings.count)) {
     sim::State& s = *state_;
     options_ = batchOptions(settings_, lastTick, 1);
-    sim::setUp(s, batch::setUpOf(options_), settings_.seed);
+    sim::setUp(s, science::setUpOf(options_), settings_.seed);
     every_ = std::max(1, numbers::nearest(s.periode / s.dt));
     options_.every = every_;
-    bins_ = batch::binsOf(options_);
-    schedule_ = batch::Schedule{lastTick, every_};
-    if (settings_.measure == batch::Measure::meanDistance) {
-        means_.emplace(settings_.count, batch::meanOverTicks(options_), schedule_);
+    bins_ = science::binsOf(options_);
+    schedule_ = science::Schedule{lastTick, every_};
+    if (settings_.measure == science::Measure::meanDistance) {
+        means_.emplace(settings_.count, science::meanOverTicks(options_), schedule_);
     }
-    snapshots_.push_back(batch::takeSnapshot(s, settings_.count, settings_.measure, bins_,
-                                             means_ ? &*means_ : nullptr));
+    snapshots_.push_back(science::takeSnapshot(s, settings_.count, settings_.measure, bins_,
+                                               means_ ? &*means_ : nullptr));
     engine_ =
         std::make_unique<sim::Engine>(s, settings_.count, sim::EngineLayout{.threads = threads_});
 }
@@ -82,8 +82,8 @@ bool Driver::advance(std::int64_t most) {
     tick_ = next;
     const bool snapshot = schedule_.has(tick_);
     if (snapshot) {
-        snapshots_.push_back(batch::takeSnapshot(*state_, settings_.count, settings_.measure, bins_,
-                                                 means_ ? &*means_ : nullptr));
+        snapshots_.push_back(science::takeSnapshot(*state_, settings_.count, settings_.measure,
+                                                   bins_, means_ ? &*means_ : nullptr));
     }
     if (means_) {
         means_->finishTick(tick_);
@@ -112,20 +112,20 @@ bool Driver::saveData(const std::string& path, std::string& error) const {
     }
     const std::int64_t ticks = snapshots_.back().tick;
     const batch::Options o = optionsUpTo(ticks);
-    const batch::RunInfo info = batch::runInfoOf(o, settings_.seed, *state_);
-    const batch::Rows rows{batch::Format::ecsv, o.measure, bins_};
+    const science::RunInfo info = science::runInfoOf(o, o, settings_.seed, *state_);
+    const science::Rows rows{science::Format::ecsv, o.measure, bins_};
     // The batch program's header, which gives every option of the run, says which program
     // wrote it and the command that writes the same rows.
-    std::string header = batch::ecsvHeader(batch::snapshotColumns(rows), info);
+    std::string header = science::ecsvHeader(science::snapshotColumns(rows), info);
     const std::string program = "#   program: asteroides-batch\n";
     if (const auto at = header.find(program); at != std::string::npos) {
         header.replace(at, program.size(),
                        "#   program: asteroides-labo\n#   command: " +
-                           batch::yamlString(batchCommand(settings_, ticks, every_)) + "\n");
+                           science::yamlString(batchCommand(settings_, ticks, every_)) + "\n");
     }
     bool written = std::fputs(header.c_str(), file->stream()) >= 0;
-    for (const batch::Snapshot& snap : snapshots_) {
-        written = written && batch::writeSnapshot(file->stream(), rows, snap);
+    for (const science::Snapshot& snap : snapshots_) {
+        written = written && science::writeSnapshot(file->stream(), rows, snap);
     }
     if (!written) {
         error = cannotSave(path, "l'écriture a échoué");
@@ -148,9 +148,9 @@ bool Driver::saveFigure(const std::string& path, std::string& error) const {
         return false;
     }
     const batch::Options o = optionsUpTo(snapshots_.back().tick);
-    const batch::RunInfo info = batch::runInfoOf(o, settings_.seed, *state_);
+    const science::RunInfo info = science::runInfoOf(o, o, settings_.seed, *state_);
     std::string problem;
-    if (!plot::writePlot(path, batch::figureSeries(info, bins_, snapshots_), problem)) {
+    if (!plot::writePlot(path, science::figureSeries(info, bins_, snapshots_), problem)) {
         error = cannotSave(path, problem);
         return false;
     }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/measure.h"
-#include "batch/output.h"
+#include "science/measure.h"
+#include "science/output.h"
 #include "lab/density.h"
 #include "lab/settings.h"
 #include "simulation/engine.h"
@@ -27,7 +27,7 @@ class Driver {
 
     const Settings& settings() const { return settings_; }
     const sim::State& state() const { return *state_; }
-    const batch::Bins& bins() const { return bins_; }
+    const science::Bins& bins() const { return bins_; }
     int threads() const { return threads_; }
     std::int64_t tick() const { return tick_; }
     // Ticks between snapshots: one of Jupiter's revolutions, to the nearest tick.
@@ -40,7 +40,7 @@ class Driver {
     // mean distance opens. True if a snapshot was taken at the end.
     bool advance(std::int64_t most);
     // Every snapshot so far, from tick 0.
-    const std::vector<batch::Snapshot>& snapshots() const { return snapshots_; }
+    const std::vector<science::Snapshot>& snapshots() const { return snapshots_; }
 
     // Counts the asteroids in play into the pictures' grids, on the engine's number of threads;
     // returns how many are in play.
@@ -60,11 +60,11 @@ class Driver {
     int threads_;
     std::unique_ptr<sim::State> state_;
     batch::Options options_;  // the batch run as far as the schedule goes
-    batch::Bins bins_;
+    science::Bins bins_;
     std::int64_t every_ = 1;
-    batch::Schedule schedule_{lastTick, 1};
-    std::optional<batch::MeanDistance> means_;
-    std::vector<batch::Snapshot> snapshots_;
+    science::Schedule schedule_{lastTick, 1};
+    std::optional<science::MeanDistance> means_;
+    std::vector<science::Snapshot> snapshots_;
     std::int64_t tick_ = 0;
     std::unique_ptr<sim::Engine> engine_;  // last: its workers stop before the state goes
 };

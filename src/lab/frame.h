@@ -29,7 +29,7 @@ struct Frame {
     int left = 0;                     // asteroids in play
     double revolutionsPerSecond = 0;  // over the last second of running
     bool running = false;             // false once paused or over
-    batch::Measure measure = batch::Measure::meanDistance;
+    science::Measure measure = science::Measure::meanDistance;
 
     // The histogram of the last snapshot and of the set-up, bins `binWidth` wide from binLow.
     int binLow = 0, binWidth = 1;

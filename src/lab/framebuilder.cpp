@@ -45,7 +45,7 @@ void FrameBuilder::makeHeatMap(const Driver& run) {
     const auto& snaps = run.snapshots();
     const int bins = run.bins().count();
     int top = 1;
-    for (const batch::Snapshot& snap : snaps) {
+    for (const science::Snapshot& snap : snaps) {
         top = std::max(top, *std::max_element(snap.bins.begin(), snap.bins.end()));
     }
     QImage image(static_cast<int>(snaps.size()), bins, QImage::Format_RGB32);
@@ -65,14 +65,14 @@ FramePtr FrameBuilder::build(const Driver& run, bool running, double revolutions
     auto f = std::make_shared<Frame>();
     const sim::State& s = run.state();
     const auto& snaps = run.snapshots();
-    const batch::Snapshot& last = snaps.back();
+    const science::Snapshot& last = snaps.back();
     f->tick = run.tick();
     f->revolutions = sim::revolutions(s);
     f->running = running;
     f->revolutionsPerSecond = revolutionsPerSecond;
     f->measure = run.settings().measure;
 
-    const batch::Bins& bins = run.bins();
+    const science::Bins& bins = run.bins();
     f->binLow = bins.low;
     f->binWidth = bins.width;
     f->counts = last.bins;

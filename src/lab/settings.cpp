@@ -80,7 +80,7 @@ batch::Options batchOptions(const Settings& s, std::int64_t ticks, std::int64_t 
     o.every = every;
     o.seed = s.seed;
     o.threads = s.threads;
-    o.format = batch::Format::ecsv;
+    o.format = science::Format::ecsv;
     o.eccentricity = s.eccentricity;
     o.asteroidsAbout = s.asteroidsAbout;
     o.measure = s.measure;
@@ -96,8 +96,8 @@ std::string batchCommand(const Settings& s, std::int64_t ticks, std::int64_t eve
     std::string c = "asteroides-batch --mass " + std::to_string(o.mass) + " --eccentricity " +
                     numbers::formatShortest(o.eccentricity) + " --rmin " + std::to_string(o.rmin) +
                     " --rmax " + std::to_string(o.rmax) + " --count " + std::to_string(o.count) +
-                    " --asteroids-about " + std::string(batch::nameOf(o.asteroidsAbout)) +
-                    " --measure " + std::string(batch::nameOf(o.measure)) + " --bin-width " +
+                    " --asteroids-about " + std::string(science::nameOf(o.asteroidsAbout)) +
+                    " --measure " + std::string(science::nameOf(o.measure)) + " --bin-width " +
                     std::to_string(o.binWidth) + " --range " + std::to_string(o.rangeLow) + ":" +
                     std::to_string(o.rangeHigh) + " --seed " + std::to_string(s.seed) +
                     " --ticks " + std::to_string(ticks) + " --every " + std::to_string(every);

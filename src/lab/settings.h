@@ -18,7 +18,7 @@ struct Settings {
     int rmax = 160;
     int count = 100000;  // asteroids, 1000..1000000
     sim::Centre asteroidsAbout = sim::Centre::barycentre;
-    batch::Measure measure = batch::Measure::meanDistance;
+    science::Measure measure = science::Measure::meanDistance;
     int binWidth = 5;  // 1..100
     std::uint32_t seed = 0;
     int threads = 0;  // workers, 1..online processors; 0: the processors usable

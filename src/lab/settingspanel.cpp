@@ -32,8 +32,8 @@ void addRowFor(QFormLayout* form, const QString& caption, QWidget* first, QLayou
     form->addRow(label, row);
 }
 
-const batch::Measure measures[] = {batch::Measure::distance, batch::Measure::meanDistance,
-                                   batch::Measure::semiMajorAxis};
+const science::Measure measures[] = {science::Measure::distance, science::Measure::meanDistance,
+                                   science::Measure::semiMajorAxis};
 
 }  // namespace
 

@@ -10,8 +10,8 @@
 #include <map>
 #include <numbers>
 
-#include "batch/headless.h"
 #include "batch/run_batch.h"
+#include "science/headless.h"
 #include "simulation/run.h"
 #include "statistics/histogram.h"
 
@@ -670,7 +670,7 @@ TEST_F(Batch, BinsAndAsteroidsLeftAgreeWithTheStateFile) {
 TEST_F(Batch, EveryThreadCountGivesTheWindowsRunByteForByte) {
     constexpr int count = 2000, ticks = 20000, every = 3001;
     sim::State s(count);
-    batch::HeadlessControls ui(150, 250, 1000, count);
+    science::HeadlessControls ui(150, 250, 1000, count);
     sim::startRun(s, ui, 8);
     std::vector<std::vector<std::string>> expected;  // tick, left and the bins of each row
     auto snapshot = [&](int left) {

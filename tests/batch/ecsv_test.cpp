@@ -5,7 +5,7 @@
 
 #include <charconv>
 
-#include "batch/ecsv.h"
+#include "science/ecsv.h"
 #include "batch/run_batch.h"
 #include "simulation/setup.h"
 
@@ -238,7 +238,7 @@ TEST(YamlString, EscapesWhatYamlWouldNotReadAsIs) {
          "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(batch::yamlString(c.text), c.yaml) << c.name;
+        EXPECT_EQ(science::yamlString(c.text), c.yaml) << c.name;
     }
 }
 

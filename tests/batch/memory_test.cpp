@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A run's memory reckoned before it starts: a run too large for the machine is refused naming
 // the setting to change, and the picture's share is what the program really takes.
-#include "batch/memory.h"
+#include "science/memory.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -96,11 +96,11 @@ TEST_F(BatchMemory, ThePictureTakesWhatIsReckonedForIt) {
     const int few = 1000, many = 5000;
     const double each =
         static_cast<double>(peakOfPicture(root, many) - peakOfPicture(root, few)) / (many - few);
-    batch::RunSize size;
+    science::RunSize size;
     size.snapshots = 1;
     size.bins = 1500;
     size.keepSnapshots = true;
-    const double reckoned = static_cast<double>(batch::memoryNeed(size).picture);
+    const double reckoned = static_cast<double>(science::memoryNeed(size).picture);
     std::printf("a snapshot of 1500 bins kept for the picture: %.0f bytes, reckoned %.0f\n", each,
                 reckoned);
     EXPECT_LE(each, reckoned * 1.2);

@@ -48,7 +48,7 @@ std::string headerOf(const std::string& text) {
 
 struct RowsCase {
     const char* name;
-    batch::Measure measure;
+    science::Measure measure;
     sim::Centre about;
     std::vector<std::int64_t> cuts;  // lengths asked for in turn, round and round
 };
@@ -99,15 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Windows of five revolutions overlap at every snapshot: their sums are split by the
         // cuts anywhere.
         RowsCase{"meanDistance",
-                 batch::Measure::meanDistance,
+                 science::Measure::meanDistance,
                  sim::Centre::barycentre,
                  {1, 37, 500, 3, 2048}},
         RowsCase{"meanDistanceOneTickAtATimeAtFirst",
-                 batch::Measure::meanDistance,
+                 science::Measure::meanDistance,
                  sim::Centre::sun,
                  {1, 1, 1, 1, 1, 1, 1, 1, 4000}},
-        RowsCase{"distance", batch::Measure::distance, sim::Centre::barycentre, {999}},
-        RowsCase{"semiMajorAxis", batch::Measure::semiMajorAxis, sim::Centre::sun, {613, 7}}),
+        RowsCase{"distance", science::Measure::distance, sim::Centre::barycentre, {999}},
+        RowsCase{"semiMajorAxis", science::Measure::semiMajorAxis, sim::Centre::sun, {613, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Saves : public batchtest::ScratchFolders {};

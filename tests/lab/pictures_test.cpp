@@ -136,7 +136,7 @@ TEST(Grids, LeaveOutWhatFallsOutsideOrIsNotANumber) {
 
 TEST(Depth, IsTheBinAgainstTheMeanOfItsNeighbours) {
     // Bins 60-64, 65-69 ... 85-89, 90-94, 95-99, 100-104 ... 155-159.
-    const batch::Bins bins{60, 5, 160, true};
+    const science::Bins bins{60, 5, 160, true};
     std::vector<int> counts(20, 100);
     counts[6] = 160;  // 90-94
     counts[7] = 120;  // 95-99

@@ -94,7 +94,7 @@ TEST(BatchCommand, GivesEverySettingThatShapesTheRows) {
     s.seed = 2;
     s.count = 20000;
     s.asteroidsAbout = sim::Centre::sun;
-    s.measure = batch::Measure::semiMajorAxis;
+    s.measure = science::Measure::semiMajorAxis;
     EXPECT_EQ(lab::batchCommand(s, 17600, 1760),
               "asteroides-batch --mass 200 --eccentricity 0.1 --rmin 60 --rmax 160 --count 20000 "
               "--asteroids-about sun --measure semi-major-axis --bin-width 5 --range 60:160 "
@@ -171,7 +171,7 @@ TEST(CommandLine, PresetsTheSettingsAndTheStart) {
     EXPECT_EQ(p.launch.settings.mass, 300);
     EXPECT_EQ(p.launch.settings.eccentricity, 0.05);
     EXPECT_EQ(p.launch.settings.asteroidsAbout, sim::Centre::sun);
-    EXPECT_EQ(p.launch.settings.measure, batch::Measure::semiMajorAxis);
+    EXPECT_EQ(p.launch.settings.measure, science::Measure::semiMajorAxis);
     EXPECT_EQ(p.launch.settings.seed, 4294967295u);
     EXPECT_TRUE(p.launch.seedGiven);
     EXPECT_TRUE(p.launch.start);

@@ -176,7 +176,7 @@ void LabWindowTest::pauseResumeAndStartAgain() {
     w.settings->measure->setCurrentIndex(0);
     QTest::mouseClick(w.startButton, Qt::LeftButton);
     QVERIFY(waitForFrame(w, [](const lab::Frame& f) {
-        return f.measure == batch::Measure::distance && f.startCounts.size() == 20 &&
+        return f.measure == science::Measure::distance && f.startCounts.size() == 20 &&
                std::accumulate(f.startCounts.begin(), f.startCounts.end(), 0) == 2000;
     }));
     QVERIFY(w.depthReadout->text().contains(QStringLiteral("3:1 (95,5) : ")));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bins, semi-major axes and mean distances of the batch program's histogram.
-#include "batch/measure.h"
+#include "science/measure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "numbers/rounding.h"
 #include "simulation/engine.h"
 
-namespace batch {
+namespace science {
 
 int Bins::of(double value) const {
     const int d = numbers::nearest(value);
@@ -21,7 +21,7 @@ std::string Bins::name(int k) const {
     return text;
 }
 
-Bins binsOf(const Options& o) {
+Bins binsOf(const Settings& o) {
     return {o.rangeLow, o.binWidth, o.rangeHigh, o.binsGiven};
 }
 
@@ -174,4 +174,4 @@ Counted countAsteroids(const sim::State& s, int n, Measure measure, const Bins& 
     return c;
 }
 
-}  // namespace batch
+}  // namespace science

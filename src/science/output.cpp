@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshot rows and the state files' contents.
-#include "batch/output.h"
+#include "science/output.h"
 
 #include <charconv>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include "numbers/numtext.h"
 #include "simulation/run.h"
 
-namespace batch {
+namespace science {
 
 // Rows are flushed at least every tenth of a second, so that an output that has gone (a full
 // disk, a closed pipe) ends the run at once, not hours later, and a reader sees rows as they
@@ -192,4 +192,4 @@ void writeState(std::FILE* out, const sim::State& s, int n, const RunInfo* ecsv,
     }
 }
 
-}  // namespace batch
+}  // namespace science

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The ECSV header.
-#include "batch/ecsv.h"
+#include "science/ecsv.h"
 
 #include <utility>
 
 #include "numbers/numtext.h"
 #include "simulation/setup.h"
 
-namespace batch {
+namespace science {
 
 namespace {
 
@@ -51,8 +51,8 @@ std::pair<char32_t, std::size_t> decodeUtf8(std::string_view text) {
 
 }  // namespace
 
-RunInfo runInfoOf(const Options& o, std::uint32_t seed, const sim::State& s) {
-    return {&o, seed, s.dt, s.periode, meanOverTicks(o), s.msun, s.mjup, s.djup};
+RunInfo runInfoOf(const Settings& o, const Outputs& out, std::uint32_t seed, const sim::State& s) {
+    return {&o, &out, seed, s.dt, s.periode, meanOverTicks(o), s.msun, s.mjup, s.djup};
 }
 
 std::string yamlString(std::string_view text) {
@@ -103,7 +103,8 @@ std::string yamlString(std::string_view text) {
 
 std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
                        const Moment* state) {
-    const Options& o = *run.options;
+    const Settings& o = *run.settings;
+    const Outputs& out = *run.outputs;
     std::string h = "# %ECSV 1.0\n# ---\n# delimiter: ','\n# datatype:\n";
     for (const Column& c : columns) {
         h += "# - {name: " + c.name + ", datatype: " + c.datatype;
@@ -142,19 +143,19 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
     h += "#     ticks: " + std::to_string(o.ticks) + "\n";
     h += "#     every: " + (o.every > 0 ? std::to_string(o.every) : std::string("null")) + "\n";
     h += "#     seed: " + std::to_string(run.seed) + "\n";
-    h += "#     format: " + std::string(nameOf(o.format)) + "\n";
+    h += "#     format: " + std::string(nameOf(out.format)) + "\n";
     h += "#     eccentricity: " + numbers::formatShortest(o.eccentricity) + "\n";
     h += "#     asteroids-about: " + std::string(nameOf(o.asteroidsAbout)) + "\n";
     h += "#     measure: " + std::string(nameOf(o.measure)) + "\n";
     h += "#     mean-over: " + std::to_string(run.meanOver) + "\n";
     h += "#     bin-width: " + std::to_string(o.binWidth) + "\n";
     h += "#     range: '" + std::to_string(o.rangeLow) + ":" + std::to_string(o.rangeHigh) + "'\n";
-    h += "#     initial-state: " + fileOrNull(o.initialStatePath) + "\n";
-    h += "#     state: " + fileOrNull(o.statePath) + "\n";
-    h += "#     plot: " + fileOrNull(o.plotPath) + "\n";
+    h += "#     initial-state: " + fileOrNull(out.initialStatePath) + "\n";
+    h += "#     state: " + fileOrNull(out.statePath) + "\n";
+    h += "#     plot: " + fileOrNull(out.plotPath) + "\n";
     // Given only: a run without them is written as before they existed.
-    if (!o.asteroidsPath.empty()) {
-        h += "#     asteroids: " + yamlString(o.asteroidsPath) + "\n";
+    if (!out.asteroidsPath.empty()) {
+        h += "#     asteroids: " + yamlString(out.asteroidsPath) + "\n";
     }
     if (o.rules.inside > 0) {
         h += "#     lost-inside: " + numbers::formatShortest(o.rules.inside) + "\n";
@@ -178,4 +179,4 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
     return h + "\n";
 }
 
-}  // namespace batch
+}  // namespace science

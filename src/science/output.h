@@ -9,13 +9,13 @@
 
 #include <vector>
 
-#include "batch/ecsv.h"
-#include "batch/measure.h"
-#include "batch/options.h"
+#include "science/ecsv.h"
+#include "science/measure.h"
+#include "science/settings.h"
 #include "simulation/state.h"
 #include "simulation/tracks.h"
 
-namespace batch {
+namespace science {
 
 struct Snapshot {
     std::int64_t tick;
@@ -61,4 +61,4 @@ bool writeSnapshot(std::FILE* out, const Rows& rows, const Snapshot& snap);
 void writeState(std::FILE* out, const sim::State& s, int n, const RunInfo* ecsv = nullptr,
                 const MeanDistance::Held* means = nullptr, const sim::Tracks* tracks = nullptr);
 
-}  // namespace batch
+}  // namespace science

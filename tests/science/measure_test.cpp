@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "batch/headless.h"
-#include "batch/measure.h"
+#include "science/headless.h"
+#include "science/measure.h"
 #include "simulation/engine.h"
 #include "simulation/run.h"
 #include "simulation/setup.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using batch::Bins;
+using science::Bins;
 
 TEST(BatchBins, EdgesNamesAndTheRoundingOfValues) {
     struct Case {
@@ -76,7 +76,7 @@ struct Headless {
         sim::setUp(s, p, seed);
     }
     sim::State s;
-    batch::HeadlessControls ui;
+    science::HeadlessControls ui;
     int n;
 };
 
@@ -85,7 +85,7 @@ TEST(BatchSemiMajorAxis, OfACircularStartAboutTheSunIsItsRadius) {
         SCOPED_TRACE("mass " + std::to_string(mass));
         Headless run({10, 250, mass, 200, 0, sim::Centre::sun}, 3);
         for (int i = 1; i <= run.n; ++i) {
-            const auto a = batch::semiMajorAxis(run.s, i);
+            const auto a = science::semiMajorAxis(run.s, i);
             ASSERT_TRUE(a.has_value());
             EXPECT_NEAR(*a, run.s.rsat[i], 1e-9) << "asteroid " << i;
         }
@@ -100,9 +100,9 @@ TEST(BatchSemiMajorAxis, EscapeSpeedIsUnbound) {
         run.s.vxsat[i] *= k;
         run.s.vysat[i] *= k;
     }
-    EXPECT_FALSE(batch::semiMajorAxis(run.s, 1).has_value());
-    ASSERT_TRUE(batch::semiMajorAxis(run.s, 2).has_value());
-    EXPECT_GT(*batch::semiMajorAxis(run.s, 2), 1e5);
+    EXPECT_FALSE(science::semiMajorAxis(run.s, 1).has_value());
+    ASSERT_TRUE(science::semiMajorAxis(run.s, 2).has_value());
+    EXPECT_GT(*science::semiMajorAxis(run.s, 2), 1e5);
 }
 
 // Distances kept tick by tick beside the run; each snapshot's mean must be theirs over the
@@ -125,8 +125,8 @@ TEST(BatchMeanDistance, IsTheMeanOfThePerTickDistances) {
         SCOPED_TRACE(c.name);
         // A heavy Jupiter near a close zone: some asteroids are lost during the run.
         Headless run({10, 60, 1000, 40, 0.3, sim::Centre::barycentre}, 11);
-        const batch::Schedule schedule{c.ticks, c.every};
-        batch::MeanDistance means(run.n, c.length, schedule);
+        const science::Schedule schedule{c.ticks, c.every};
+        science::MeanDistance means(run.n, c.length, schedule);
         std::vector<std::vector<double>> distances(run.n + 1);
         int snapshots = 0;
         // Sums are added only between the marks, as the batch program adds them.
@@ -168,7 +168,7 @@ TEST(BatchMeanDistance, IsTheMeanOfThePerTickDistances) {
 
 TEST(BatchMeanDistance, AtTheSetUpIsTheStartingRadius) {
     Headless run({10, 200, 500, 20, 0, sim::Centre::barycentre}, 2);
-    const batch::MeanDistance means(run.n, 100, {50, 10});
+    const science::MeanDistance means(run.n, 100, {50, 10});
     for (int i = 1; i <= run.n; ++i) {
         EXPECT_EQ(means.mean(run.s, i, 0), run.s.rsat[i]);
     }
@@ -183,8 +183,8 @@ TEST(BatchCounts, DistanceInTheDefaultBinsIsTheWindowsHistogram) {
         if (t > 0) {
             sim::tick(run.s, run.ui);
         }
-        const batch::Counted c =
-            batch::countAsteroids(run.s, run.n, batch::Measure::distance, bins, nullptr);
+        const science::Counted c =
+            science::countAsteroids(run.s, run.n, science::Measure::distance, bins, nullptr);
         const stats::Histo h = stats::countDistances(run.s, run.n);
         ASSERT_EQ(c.bins.size(), 29u);
         for (int k = 1; k <= 29; ++k) {
@@ -203,10 +203,11 @@ TEST(BatchCounts, OnTheEnginesWorkersAreThoseOfOnePass) {
     sim::setUp(s, {.rmin = 150, .rmax = 250, .mass = 1000, .count = n}, 4);
     sim::Engine engine(s, n, {.threads = 3});
     engine.advance(3000);
-    const batch::Bins bins{0, 10, 1500, true};
-    for (const auto measure : {batch::Measure::distance, batch::Measure::semiMajorAxis}) {
-        const batch::Counted one = batch::countAsteroids(s, n, measure, bins, nullptr);
-        const batch::Counted many = batch::countAsteroids(s, n, measure, bins, nullptr, &engine);
+    const science::Bins bins{0, 10, 1500, true};
+    for (const auto measure : {science::Measure::distance, science::Measure::semiMajorAxis}) {
+        const science::Counted one = science::countAsteroids(s, n, measure, bins, nullptr);
+        const science::Counted many =
+            science::countAsteroids(s, n, measure, bins, nullptr, &engine);
         EXPECT_GT(one.left, 0);
         EXPECT_LT(one.left, n);
         EXPECT_EQ(many.left, one.left);

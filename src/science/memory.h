@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a run will keep in memory, reckoned before it starts, and what the machine can give, so
-// that a run too large is refused at once with the setting to change, not hours later. Qt-free
-// and apart from the options, for the laboratory as well as the batch program.
+// that a run too large is refused at once with the setting to change, not hours later. Qt-free,
+// for the laboratory as well as the batch program.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace batch {
+#include "science/settings.h"
+
+namespace science {
 
 // The size of a run, in what takes memory.
 struct RunSize {
@@ -30,9 +32,8 @@ struct MemoryNeed {
 
 MemoryNeed memoryNeed(const RunSize& run);
 
-struct Options;
-// The batch program's run as its options give it.
-RunSize runSizeOf(const Options& o);
+// The run of `settings`, its snapshots kept for a picture if `keepSnapshots`.
+RunSize runSizeOf(const Settings& settings, bool keepSnapshots);
 
 // The most memory this process can have: the machine's physical memory, within the process's
 // limits (address space, data) and its control group's.
@@ -41,4 +42,4 @@ std::uint64_t memoryAvailable();
 // "455.2 GB", "63.0 MB": a size for messages, in units of 1000.
 std::string sizeText(std::uint64_t bytes);
 
-}  // namespace batch
+}  // namespace science

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The run's memory, reckoned from what it keeps.
-#include "batch/memory.h"
+#include "science/memory.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,13 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/measure.h"
-#include "batch/options.h"
-#include "batch/output.h"
 #include "numbers/numtext.h"
+#include "science/measure.h"
+#include "science/output.h"
 #include "simulation/engine.h"
 
-namespace batch {
+namespace science {
 
 namespace {
 
@@ -92,14 +91,14 @@ MemoryNeed memoryNeed(const RunSize& run) {
     return need;
 }
 
-RunSize runSizeOf(const Options& o) {
+RunSize runSizeOf(const Settings& o, bool keepSnapshots) {
     RunSize size;
     size.count = o.count;
     size.threads = o.threads > 0 ? o.threads : sim::usableProcessors();
     // Tick 0 and every multiple of --every, and the last tick in any case.
     size.snapshots = o.every > 0 ? o.ticks / o.every + 1 + (o.ticks % o.every != 0) : 1;
     size.bins = binsOf(o).count();
-    size.keepSnapshots = !o.plotPath.empty();
+    size.keepSnapshots = keepSnapshots;
     size.meanOver = o.measure == Measure::meanDistance ? meanOverTicks(o) : 0;
     size.every = o.every;
     return size;
@@ -126,4 +125,4 @@ std::string sizeText(std::uint64_t bytes) {
                      : numbers::formatFixed(value, 1, ".") + " " + units[unit];
 }
 
-}  // namespace batch
+}  // namespace science

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/options.h"
+#include "science/settings.h"
 #include "simulation/state.h"
 
-namespace batch {
+namespace science {
 
 struct Column {
     std::string name;
@@ -24,7 +24,8 @@ struct Column {
 
 // What a file must say to repeat its run, beyond its columns.
 struct RunInfo {
-    const Options* options;
+    const Settings* settings;
+    const Outputs* outputs;
     std::uint32_t seed;
     double dt;
     double periode;         // Jupiter's period, in the run's time
@@ -32,7 +33,7 @@ struct RunInfo {
     int msun, mjup, djup;   // for the resonance radii
 };
 
-RunInfo runInfoOf(const Options& o, std::uint32_t seed, const sim::State& s);
+RunInfo runInfoOf(const Settings& o, const Outputs& out, std::uint32_t seed, const sim::State& s);
 
 // A YAML scalar in double quotes, fit for any text, that keeps the header valid UTF-8: what
 // YAML reads as a line break or does not allow (controls, U+0085, U+2028, U+2029, U+FEFF,
@@ -57,4 +58,4 @@ struct Moment {
 std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
                        const Moment* state = nullptr);
 
-}  // namespace batch
+}  // namespace science

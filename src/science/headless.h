@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A run without a window: the bars' positions come from the command line, the window has its
+// A run without a window: the bars' positions come from the settings, the window has its
 // designed outer size, "Affichage" is up and nothing is drawn or written to a status bar.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include "simulation/controls.h"
 
-namespace batch {
+namespace science {
 
 class HeadlessControls : public sim::Controls {
   public:
@@ -45,4 +45,4 @@ class HeadlessControls : public sim::Controls {
     int rmin_, rmax_, mass_, count_;
 };
 
-}  // namespace batch
+}  // namespace science

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "batch/options.h"
+#include "science/settings.h"
 #include "simulation/state.h"
 
 namespace sim {
 class Engine;
 }
 
-namespace batch {
+namespace science {
 
 // Bins of equal width from `low` to `high` - 1, of values rounded to the nearest whole number
 // (halves to even), as the window's histogram does with its 29 bins of 10 from 10 to 299.
@@ -34,7 +34,7 @@ struct Bins {
     std::string name(int k) const;
 };
 
-Bins binsOf(const Options& o);
+Bins binsOf(const Settings& o);
 
 // The osculating semi-major axis of asteroid i about the Sun alone (mu = msun), from its
 // position and velocity relative to the Sun's; none for an orbit that is not bound.
@@ -127,4 +127,4 @@ struct Counted {
 Counted countAsteroids(const sim::State& s, int n, Measure measure, const Bins& bins,
                        const MeanDistance* means, sim::Engine* engine = nullptr);
 
-}  // namespace batch
+}  // namespace science

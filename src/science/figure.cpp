@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The series of a run's picture.
-#include "batch/figure.h"
+#include "science/figure.h"
 
 #include <algorithm>
 
 #include "numbers/numtext.h"
 #include "simulation/setup.h"
 
-namespace batch {
+namespace science {
 
 namespace {
 
@@ -26,7 +26,7 @@ plot::Measure plotted(Measure m) {
 }  // namespace
 
 std::string figureTitle(const RunInfo& run, plot::Language language) {
-    const Options& o = *run.options;
+    const Settings& o = *run.settings;
     const bool fr = language == plot::Language::french;
     // French numbers take a decimal comma.
     auto real = [fr](std::string text) {
@@ -82,14 +82,14 @@ plot::PlotSeries figureSeries(const RunInfo& run, const Bins& bins,
     series.binLow = bins.low;
     series.binWidth = bins.width;
     series.binCount = bins.count();
-    series.measure = plotted(run.options->measure);
+    series.measure = plotted(run.settings->measure);
     for (const sim::Resonance r : sim::mainResonances) {
         series.resonances.push_back({std::to_string(r.p) + ":" + std::to_string(r.q),
                                      sim::resonanceRadius(r.p, r.q, run.msun, run.mjup, run.djup)});
     }
-    series.look = run.options->look;
+    series.look = run.outputs->look;
     series.title = figureTitle(run, series.look.language);
     return series;
 }
 
-}  // namespace batch
+}  // namespace science

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "batch/ecsv.h"
-#include "batch/measure.h"
-#include "batch/output.h"
 #include "plot/plot.h"
+#include "science/ecsv.h"
+#include "science/measure.h"
+#include "science/output.h"
 
-namespace batch {
+namespace science {
 
 // The run's parameters and seed, on three lines, in the figure's language.
 std::string figureTitle(const RunInfo& run, plot::Language language = plot::Language::english);
 
-// The snapshots collected for a figure, drawn as the run's options' look asks. They cost 8 bytes
+// The snapshots collected for a figure, drawn as the run's outputs' look asks. They cost 8 bytes
 // per bin each, nothing per asteroid.
 plot::PlotSeries figureSeries(const RunInfo& run, const Bins& bins,
                               const std::vector<Snapshot>& snapshots);
 
-}  // namespace batch
+}  // namespace science
