@@ -26,6 +26,7 @@
 #include "science/measure.h"
 #include "science/memory.h"
 #include "science/output.h"
+#include "science/run.h"
 #include "simulation/engine.h"
 #include "simulation/random.h"
 #include "simulation/setup.h"
@@ -319,56 +320,39 @@ int run(const batch::Options& given) {
     }
 
     batch::Progress progress(o.ticks, !o.quiet);
-    sim::State s(o.count);
-    sim::setUp(s, science::setUpOf(o), seed);
-    const std::int64_t start = resumed ? resumed->tick : 0;
-    const science::RunInfo info = science::runInfoOf(o, o, seed, s);
-    // The stories' starts, and what the sweep keeps for them, only when they are asked for;
-    // a resumed run has its starts from the set-up and its watch from the state.
-    const bool stories = !o.asteroidsPath.empty();
-    const batch::Starts starts = stories ? batch::startsOf(s, o.count) : batch::Starts{};
-    sim::Tracks tracks = stories || o.rules.any() ? sim::Tracks(o.count) : sim::Tracks();
+    // A state in ECSV holds the sums of the windows still open after the last tick, which the
+    // run then keeps summing as a longer run would: that run can be resumed from it.
+    science::Run run(o, seed,
+                     {.tracks = !o.asteroidsPath.empty(),
+                      .lastMeans = !o.asteroidsPath.empty(),
+                      .windowsBeyond = o.statePath.ends_with(".ecsv")});
+    const science::RunInfo info = science::runInfoOf(o, o, seed, run.state());
+    // The stories' starts, only when they are asked for; a resumed run has its starts from the
+    // set-up and its watch from the state.
+    const batch::Starts starts =
+        o.asteroidsPath.empty() ? batch::Starts{} : batch::startsOf(run.state(), o.count);
     if (resumed) {
-        takeUp(s, *resumed);
-        if (!tracks.empty()) {
-            tracks = resumed->tracks;
-        }
+        run.resume(
+            resumed->tick,
+            [&](sim::State& s, sim::Tracks& tracks) {
+                takeUp(s, *resumed);
+                if (!tracks.empty()) {
+                    tracks = resumed->tracks;
+                }
+            },
+            resumed->means);
     }
-    std::vector<double> lastMeans;  // at the last snapshot, for the stories
-    if (initialFile &&
-        !finishState(*initialFile, o.initialStatePath, s, o.count, info, "--initial-state")) {
+    if (initialFile && !finishState(*initialFile, o.initialStatePath, run.state(), o.count, info,
+                                    "--initial-state")) {
         return runFailed;
     }
 
-    const science::Rows rows{o.format, o.measure, science::binsOf(o)};
-    const science::Schedule schedule{o.ticks, o.every};
-    std::optional<science::MeanDistance> means;
-    // A state in ECSV holds the sums of the windows still open after the last tick, which the
-    // run then keeps summing as a longer run would: that run can be resumed from it.
-    const bool resumable = o.statePath.ends_with(".ecsv");
-    if (o.measure == science::Measure::meanDistance) {
-        means.emplace(o.count, info.meanOver, schedule, resumable);
-        if (resumed) {
-            means->resume(*resumed->means);
-            means->finishTick(start);  // opens those that start right after the cut
-        }
-    }
-    std::optional<sim::Engine> engine;    // from the first tick on
+    const science::Rows rows{o.format, o.measure, run.bins()};
     std::vector<science::Snapshot> kept;  // for the picture
-    if (!o.plotPath.empty()) {
-        kept.reserve(
-            static_cast<std::size_t>(science::runSizeOf(o, !o.plotPath.empty()).snapshots));
+    if (plotFile) {
+        kept.reserve(static_cast<std::size_t>(science::runSizeOf(o, true).snapshots));
     }
-    auto snapshot = [&] {
-        science::Snapshot snap =
-            science::takeSnapshot(s, o.count, o.measure, rows.bins, means ? &*means : nullptr,
-                                  engine ? &*engine : nullptr);
-        if (stories && means && s.nbtick == o.ticks) {
-            lastMeans.assign(o.count + 1, 0.0);
-            for (int i = 1; i <= o.count; ++i) {
-                lastMeans[i] = means->mean(s, i, s.nbtick);
-            }
-        }
+    auto deliver = [&](science::Snapshot snap) {
         const bool written = science::writeSnapshot(stdout, rows, snap);
         if (!o.plotPath.empty()) {
             kept.push_back(std::move(snap));
@@ -378,48 +362,38 @@ int run(const batch::Options& given) {
 
     // With --every, the series starts from the set-up (tick 0); the last tick always has its
     // row, so --ticks 0 prints the set-up alone.
-    if (!science::writeHeader(stdout, rows, info) || (!resumed && schedule.has(0) && !snapshot())) {
+    if (!science::writeHeader(stdout, rows, info)) {
         return outputFailed(progress);
     }
-    // The engine gives the state of the window's tick-by-tick run, looked at only at the
-    // snapshots, so the run goes from one snapshot to the next in one call; it is cut also where
-    // a window of the mean distance opens, since the distances are summed from there.
-    try {
-        engine.emplace(
-            s, o.count,
-            sim::EngineLayout{.threads = o.threads > 0 ? o.threads : sim::usableProcessors()},
-            &tracks, o.rules);
-    } catch (const std::system_error& e) {
-        // The files under way are removed as this returns.
-        complain(std::string("asteroides-batch: the threads could not be started (") + e.what() +
-                 ")");
-        return runFailed;
+    if (auto snap = run.initialSnapshot(); snap && !deliver(std::move(*snap))) {
+        return outputFailed(progress);
     }
-    for (std::int64_t t = start; t < o.ticks;) {
-        std::int64_t next = schedule.after(t);
-        if (means) {
-            next = std::min(next, means->nextMark(t));
+    while (!run.finished()) {
+        std::optional<science::Snapshot> snap;
+        try {
+            snap =
+                run.advance(science::Run::noCut, [&](std::int64_t tick) { progress.update(tick); });
+        } catch (const std::system_error& e) {
+            // The files under way are removed as this returns.
+            complain(std::string("asteroides-batch: the threads could not be started (") +
+                     e.what() + ")");
+            return runFailed;
         }
-        double* sums = means && means->wanted() ? means->sums() : nullptr;
-        engine->advance(next - t, sums, [&](std::int64_t done) { progress.update(t + done); });
-        t = next;
-        if (schedule.has(t) && !snapshot()) {
+        if (snap && !deliver(std::move(*snap))) {
             return outputFailed(progress);
         }
-        if (means) {
-            means->finishTick(t);
-        }
-        progress.update(t);
+        progress.update(run.tick());
     }
     progress.finish();
 
-    if (finalFile && !finishState(*finalFile, o.statePath, s, o.count, info, "--state",
-                                  means ? &*means : nullptr, &tracks)) {
+    if (finalFile && !finishState(*finalFile, o.statePath, run.state(), o.count, info, "--state",
+                                  run.means(), &run.tracks())) {
         return runFailed;
     }
     if (storiesFile) {
-        if (!batch::writeStories(storiesFile->stream(), s, o.count, starts, tracks, o.rules,
-                                 lastMeans, o.asteroidsPath.ends_with(".ecsv") ? &info : nullptr)) {
+        if (!batch::writeStories(storiesFile->stream(), run.state(), o.count, starts, run.tracks(),
+                                 o.rules, run.lastMeans(),
+                                 o.asteroidsPath.ends_with(".ecsv") ? &info : nullptr)) {
             complain("asteroides-batch: --asteroids: writing failed (" +
                      std::string(std::strerror(errno)) + ")");
             return runFailed;

@@ -117,6 +117,9 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
     h += "# meta:\n";
     h += "#   program: asteroides-batch\n";
     h += "#   version: " + yamlString(ASTEROIDES_VERSION) + "\n";
+    if (!run.command.empty()) {
+        h += "#   command: " + yamlString(run.command) + "\n";
+    }
     h += "#   seed: " + std::to_string(run.seed) + "\n";
     h += "#   dt: " + numbers::formatShortest(run.dt) + "\n";
     h += "#   period: " + numbers::formatShortest(run.periode) + "\n";

@@ -31,6 +31,10 @@ struct RunInfo {
     double periode;         // Jupiter's period, in the run's time
     std::int64_t meanOver;  // ticks of the mean distance's window
     int msun, mjup, djup;   // for the resonance radii
+    // The asteroides-batch command that writes the same rows (batchCommand), in the meta as
+    // `command` where not empty: for a front end other than the batch program, whose own
+    // files leave it out.
+    std::string command = "";
 };
 
 RunInfo runInfoOf(const Settings& o, const Outputs& out, std::uint32_t seed, const sim::State& s);

@@ -60,23 +60,27 @@ std::vector<Column> snapshotColumns(const Rows& rows) {
     return columns;
 }
 
-bool writeHeader(std::FILE* out, const Rows& rows, const RunInfo& run) {
+std::string headerText(const Rows& rows, const RunInfo& run) {
     if (rows.format == Format::json) {
-        return true;
+        return "";
     }
     const std::vector<Column> columns = snapshotColumns(rows);
     if (rows.format == Format::ecsv) {
-        return put(out, ecsvHeader(columns, run));
+        return ecsvHeader(columns, run);
     }
     std::string line;
     for (const Column& c : columns) {
         line += (line.empty() ? "" : ",") + c.name;
     }
-    line += '\n';
-    return put(out, line);
+    return line + '\n';
 }
 
-bool writeSnapshot(std::FILE* out, const Rows& rows, const Snapshot& snap) {
+bool writeHeader(std::FILE* out, const Rows& rows, const RunInfo& run) {
+    const std::string text = headerText(rows, run);
+    return text.empty() || put(out, text);
+}
+
+std::string rowText(const Rows& rows, const Snapshot& snap) {
     const bool csv = rows.format != Format::json;
     std::string line = csv ? "" : "{\"tick\":";
     line += std::to_string(snap.tick);
@@ -96,7 +100,11 @@ bool writeSnapshot(std::FILE* out, const Rows& rows, const Snapshot& snap) {
         line += std::to_string(snap.bins[k]);
     }
     line += csv ? "\n" : "]}\n";
-    return put(out, line);
+    return line;
+}
+
+bool writeSnapshot(std::FILE* out, const Rows& rows, const Snapshot& snap) {
+    return put(out, rowText(rows, snap));
 }
 
 static void appendNumber(std::string& line, double v) {

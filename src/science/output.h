@@ -42,12 +42,15 @@ struct Rows {
 // The columns of the rows: tick, revolutions, left, unbound (semi-major axis only), the bins.
 std::vector<Column> snapshotColumns(const Rows& rows);
 
-// csv: the line of names; ecsv: its header, then that line; json needs none. False if `out`
+// csv: the line of names; ecsv: its header, then that line; json needs none.
+std::string headerText(const Rows& rows, const RunInfo& run);
+// csv and ecsv: tick,revolutions,left[,unbound],bins...; json: one object per line, the bins
+// as an array. The revolutions have 6 decimals and "." as separator in all three.
+std::string rowText(const Rows& rows, const Snapshot& snap);
+
+// The same texts on a stream, where rows reach `out` within a tenth of a second. False if `out`
 // fails, with errno set.
 bool writeHeader(std::FILE* out, const Rows& rows, const RunInfo& run);
-// csv and ecsv: tick,revolutions,left[,unbound],bins...; json: one object per line, the bins
-// as an array. The revolutions have 6 decimals and "." as separator in all three. Rows reach
-// `out` within a tenth of a second; false if `out` fails, with errno set.
 bool writeSnapshot(std::FILE* out, const Rows& rows, const Snapshot& snap);
 
 // The whole state as csv: body,i,x,y,vx,vy,r for the Sun, Jupiter and asteroids 1..n, every

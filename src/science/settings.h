@@ -86,6 +86,10 @@ inline constexpr Named<Measure> measureNames[] = {{"distance", Measure::distance
                                                   {"mean-distance", Measure::meanDistance},
                                                   {"semi-major-axis", Measure::semiMajorAxis}};
 
+// The asteroides-batch command line that makes the run of `settings` and `seed` and writes its
+// rows in `format`: every option that shapes the results (not --threads), each once.
+std::string batchCommand(const Settings& settings, std::uint32_t seed, Format format);
+
 std::string_view nameOf(Format f);
 std::string_view nameOf(sim::Centre c);
 std::string_view nameOf(Measure m);

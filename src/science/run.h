@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One run of the model from its settings, as every front end drives it: the set-up, then blocks
+// of ticks on the engine's workers up to the next snapshot (or a shorter cut that the caller
+// asks for), each snapshot handed back to the caller. What becomes of the snapshots (rows,
+// files, pictures) is the caller's business: nothing here writes anything.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "science/measure.h"
+#include "science/output.h"
+#include "science/settings.h"
+#include "simulation/engine.h"
+#include "simulation/state.h"
+#include "simulation/tracks.h"
+
+namespace science {
+
+// What a run keeps beyond its snapshots, for the callers that ask for it.
+struct Keeping {
+    // Each asteroid's closest approach to Jupiter and last tick in play (tracks()); kept anyway
+    // when the settings have removal rules, which need them.
+    bool tracks = false;
+    // Each asteroid's mean distance at the last snapshot (lastMeans()), mean distance only.
+    bool lastMeans = false;
+    // The sums of the mean distance's windows that the same `every` would give after the last
+    // tick, so that a run resumed from the final state can finish them.
+    bool windowsBeyond = false;
+};
+
+class Run {
+  public:
+    // Sets the run up from `settings` and `seed` (the settings' own seed is not looked at: the
+    // caller decides, and reports, one drawn from the clock). Throws std::bad_alloc when the
+    // state of settings.count asteroids cannot be had.
+    Run(const Settings& settings, std::uint32_t seed, Keeping keeping = {});
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Before the first advance: goes on from tick `tick` of an earlier run with the same
+    // settings, whose state and watch `takeUp` puts in place of the set-up's (the tracks are
+    // empty unless kept), and whose open windows of the mean distance are `held` (mean
+    // distance only).
+    void resume(std::int64_t tick, const std::function<void(sim::State&, sim::Tracks&)>& takeUp,
+                std::optional<MeanDistance::Held> held);
+
+    // The snapshot of the set-up (tick 0) where the schedule has one (with `every`, or with no
+    // ticks to run); none once the run has gone on, or for a resumed run.
+    std::optional<Snapshot> initialSnapshot();
+
+    static constexpr std::int64_t noCut = std::numeric_limits<std::int64_t>::max();
+
+    // Runs the ticks up to the next snapshot, or `maxTicks` of them if that comes first (a
+    // caller that must answer within a time cuts its blocks short), and returns the snapshot
+    // if the run then stands at one. Cutting changes no result: a run advanced in cuts gives
+    // the same snapshots, to the bit, as one advanced from snapshot to snapshot. `progress`, if
+    // given, is called on this thread every few tenths of a second with the run's tick (an
+    // estimate inside a block). Starts the engine's workers at the first call: throws
+    // std::system_error if the system refuses a thread.
+    std::optional<Snapshot> advance(std::int64_t maxTicks = noCut,
+                                    const std::function<void(std::int64_t)>& progress = {});
+
+    bool finished() const { return tick_ >= schedule_.ticks; }
+    std::int64_t tick() const { return tick_; }  // ticks run since the set-up
+
+    const Settings& settings() const { return settings_; }
+    std::uint32_t seed() const { return seed_; }
+    const Bins& bins() const { return bins_; }
+    const Schedule& schedule() const { return schedule_; }
+    // Asteroids 1..count() of state(): read it between advances, never during one.
+    int count() const { return settings_.count; }
+    const sim::State& state() const { return *state_; }
+    // The mean distance's windows, or null for the other measures.
+    const MeanDistance* means() const { return means_ ? &*means_ : nullptr; }
+    // Empty unless kept (Keeping).
+    const sim::Tracks& tracks() const { return tracks_; }
+    // [i], from 1; empty unless kept and the last snapshot is taken.
+    const std::vector<double>& lastMeans() const { return lastMeans_; }
+
+  private:
+    Snapshot snapshot();
+
+    Settings settings_;
+    std::uint32_t seed_;
+    Keeping keeping_;
+    Bins bins_;
+    Schedule schedule_;
+    std::unique_ptr<sim::State> state_;
+    std::optional<MeanDistance> means_;
+    sim::Tracks tracks_;
+    std::vector<double> lastMeans_;
+    std::optional<sim::Engine> engine_;  // from the first advance; last, so that it goes first
+    std::int64_t tick_ = 0;
+    bool resumed_ = false;
+};
+
+}  // namespace science
