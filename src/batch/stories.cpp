@@ -8,25 +8,6 @@
 
 namespace batch {
 
-Elements elementsAboutSun(const sim::State& s, int i) {
-    const double x = s.xsat[i] - s.xsun, y = s.ysat[i] - s.ysun;
-    const double vx = s.vxsat[i] - s.vxsun, vy = s.vysat[i] - s.vysun;
-    const double mu = s.msun;
-    const double r = std::sqrt(x * x + y * y);
-    const double v2 = vx * vx + vy * vy;
-    // Vis-viva for a, the eccentricity vector for e: both hold for any conic.
-    const double inverse = 2 / r - v2 / mu;
-    const double radial = x * vx + y * vy;
-    const double ex = ((v2 - mu / r) * x - radial * vx) / mu;
-    const double ey = ((v2 - mu / r) * y - radial * vy) / mu;
-    Elements el;
-    if (inverse != 0 && std::isfinite(inverse)) {
-        el.a = 1 / inverse;
-    }
-    el.e = std::sqrt(ex * ex + ey * ey);
-    return el;
-}
-
 Loss lossOf(const sim::State& s, const sim::Tracks& tracks, const sim::RemovalRules& rules, int i) {
     // In play as the status bar counts it: advanced by the last tick (one that crossed a limit
     // in it is lost from the next). Its frozen state then tells which limit it crossed.
@@ -62,7 +43,7 @@ Starts startsOf(const sim::State& s, int n) {
     st.elements.assign(n + 1, {});
     for (int i = 1; i <= n; ++i) {
         st.radius[i] = s.rsat[i];
-        st.elements[i] = elementsAboutSun(s, i);
+        st.elements[i] = science::elementsAboutSun(s, i);
     }
     return st;
 }
@@ -138,7 +119,7 @@ bool writeStories(std::FILE* out, const sim::State& s, int n, const Starts& star
         number(line, starts.elements[i].e);
         line += ',';
         if (!lost) {
-            const Elements now = elementsAboutSun(s, i);
+            const science::Elements now = science::elementsAboutSun(s, i);
             maybe(line, now.a);
             line += ',';
             number(line, now.e);

@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "science/ecsv.h"
+#include "science/elements.h"
 #include "simulation/state.h"
 #include "simulation/tracks.h"
 
 namespace batch {
-
-// Osculating elements about the Sun alone (mu = msun), from the asteroid's position and
-// velocity relative to the Sun's.
-struct Elements {
-    std::optional<double> a;  // none for a parabola; negative for an orbit that is not bound
-    double e = 0;
-};
-Elements elementsAboutSun(const sim::State& s, int i);
 
 // Why an asteroid left the run, as its frozen state shows it.
 enum class Loss { none, beyond, inside, nearJupiter };
@@ -31,7 +24,7 @@ std::string_view nameOf(Loss why);
 // What the set-up gave each asteroid, taken before the first tick.
 struct Starts {
     std::vector<double> radius;  // [i], from 1
-    std::vector<Elements> elements;
+    std::vector<science::Elements> elements;
 };
 Starts startsOf(const sim::State& s, int n);
 

@@ -120,10 +120,7 @@ static void countRange(const sim::State& s, int lo, int hi, Measure measure, con
     Counted c;
     c.bins.assign(bins.count(), 0);
     for (int i = lo; i < hi; ++i) {
-        // As the window's status bar counts: at tick 0 every asteroid is in play; after a tick,
-        // those it advanced are, one that crossed the limit during it included.
-        const bool inPlay = s.nbtick == 0 ? s.rsat[i] < sim::lostDistance : s.stepped[i] != 0;
-        if (!inPlay) {
+        if (!inPlay(s, i)) {
             continue;
         }
         ++c.left;

@@ -123,6 +123,12 @@ struct Counted {
     int left = 0;           // asteroids still in play
     int unbound = 0;        // in play, on an unbound orbit (semi-major axis only)
 };
+// Whether asteroid i is in play, as the window's status bar counts: at tick 0 every asteroid
+// is; after a tick, those it advanced are, one that crossed the limit during it included.
+inline bool inPlay(const sim::State& s, int i) {
+    return s.nbtick == 0 ? s.rsat[i] < sim::lostDistance : s.stepped[i] != 0;
+}
+
 // With `engine`, counted on its workers (the engine's asteroids are the same 1..n).
 Counted countAsteroids(const sim::State& s, int n, Measure measure, const Bins& bins,
                        const MeanDistance* means, sim::Engine* engine = nullptr);
