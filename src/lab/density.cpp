@@ -7,6 +7,9 @@
 #include <numeric>
 #include <thread>
 
+#include "science/elements.h"
+#include "science/measure.h"
+
 namespace lab {
 
 Grid::Grid(int width, int height, double x0, double x1, double y0, double y1)
@@ -34,24 +37,6 @@ void Grid::addGrid(const Grid& other) {
     }
 }
 
-std::optional<Elements> elementsAboutSun(const sim::State& s, int i) {
-    const double x = s.xsat[i] - s.xsun, y = s.ysat[i] - s.ysun;
-    const double vx = s.vxsat[i] - s.vxsun, vy = s.vysat[i] - s.vysun;
-    const double mu = s.msun;
-    const double r = std::sqrt(x * x + y * y);
-    const double v2 = vx * vx + vy * vy;
-    // Vis-viva: 1 / a = 2 / r - v^2 / mu, zero or negative for an orbit that is not bound.
-    const double inverse = 2 / r - v2 / mu;
-    if (!(inverse > 0)) {
-        return std::nullopt;
-    }
-    // The eccentricity vector, ((v^2 - mu / r) r - (r . v) v) / mu, points at the perihelion.
-    const double rv = x * vx + y * vy;
-    const double ex = ((v2 - mu / r) * x - rv * vx) / mu;
-    const double ey = ((v2 - mu / r) * y - rv * vy) / mu;
-    return Elements{1 / inverse, std::sqrt(ex * ex + ey * ey)};
-}
-
 Turned turnWithJupiter(const sim::State& s, double x, double y) {
     const double dx = s.xjup - s.xsun, dy = s.yjup - s.ysun;
     const double d = std::sqrt(dx * dx + dy * dy);
@@ -67,16 +52,16 @@ namespace {
 int countRange(const sim::State& s, int from, int to, Grid& belt, Grid& elements) {
     int inPlay = 0;
     for (int i = from; i < to; ++i) {
-        // As the batch program counts them: every asteroid at the set-up, then those the last
-        // tick advanced.
-        if (!(s.nbtick == 0 ? s.rsat[i] < sim::lostDistance : s.stepped[i] != 0)) {
+        // As the batch program counts them.
+        if (!science::inPlay(s, i)) {
             continue;
         }
         ++inPlay;
         const Turned p = turnWithJupiter(s, s.xsat[i], s.ysat[i]);
         belt.add(p.x, p.y);
-        if (const auto el = elementsAboutSun(s, i)) {
-            elements.add(el->a, el->e);
+        // A bound orbit only: an unbound one has no place on the diagram.
+        if (const science::Elements el = science::elementsAboutSun(s, i); el.a && *el.a > 0) {
+            elements.add(*el.a, el.e);
         }
     }
     return inPlay;

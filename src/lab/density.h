@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "simulation/state.h"
@@ -23,15 +22,6 @@ struct Grid {
     void addGrid(const Grid& other);
     std::uint32_t at(int column, int row) const { return counts[row * width + column]; }
 };
-
-// The osculating orbit of an asteroid about the Sun alone (mu = msun), from its position and
-// velocity relative to the Sun's.
-struct Elements {
-    double a;  // semi-major axis
-    double e;  // eccentricity
-};
-// None for an orbit that is not bound.
-std::optional<Elements> elementsAboutSun(const sim::State& s, int i);
 
 // Where the asteroid or body at (x, y) about the barycentre stands in the frame that turns with
 // Jupiter: Jupiter on the positive x axis, whatever its distance on an eccentric orbit.

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lab/depth.h"
 #include "lab/shade.h"
 #include "numbers/rounding.h"
+#include "science/depth.h"
 #include "simulation/run.h"
 #include "simulation/setup.h"
 
@@ -80,7 +80,8 @@ FramePtr FrameBuilder::build(const Driver& run, bool running, double revolutions
     f->snapshotRevolutions = last.revolutions;
     f->marks = marks_;
     for (Mark& m : f->marks) {
-        m.depth = binDepth(bins, last.bins, m.radius);
+        const auto d = science::depthAt(bins, last.bins, m.radius);
+        m.depth = d ? std::optional(d->ratio) : std::nullopt;
     }
 
     if (heatSnapshots_ != snaps.size()) {

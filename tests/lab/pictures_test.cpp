@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the laboratory's pictures are made of: the osculating elements against Kepler orbits,
-// the turning frame, the grids counted on several threads, the depth readout, the colours.
+// What the laboratory's pictures are made of: the turning frame, the grids counted on several
+// threads, the colours.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,59 +9,10 @@
 #include <optional>
 
 #include "lab/density.h"
-#include "lab/depth.h"
 #include "lab/shade.h"
 #include "plot/plot.h"
 
 namespace {
-
-// A state with the Sun at `sun`, moving at `sunVelocity`, and one asteroid on the Kepler orbit
-// of semi-major axis a and eccentricity e about it (mu = msun), at true anomaly nu, the
-// perihelion turned by `turn`.
-sim::State keplerState(double a, double e, double nu, double turn, double sunX, double sunVx) {
-    sim::State s(1);
-    s.msun = 10000;
-    s.xsun = sunX;
-    s.ysun = -3;
-    s.vxsun = sunVx;
-    s.vysun = 0.5;
-    const double mu = s.msun, p = a * (1 - e * e);
-    const double r = p / (1 + e * std::cos(nu));
-    // Radial and transverse speeds of the two-body orbit.
-    const double vr = std::sqrt(mu / p) * e * std::sin(nu);
-    const double vt = std::sqrt(mu / p) * (1 + e * std::cos(nu));
-    const double angle = nu + turn;
-    s.xsat[1] = s.xsun + r * std::cos(angle);
-    s.ysat[1] = s.ysun + r * std::sin(angle);
-    s.vxsat[1] = s.vxsun + vr * std::cos(angle) - vt * std::sin(angle);
-    s.vysat[1] = s.vysun + vr * std::sin(angle) + vt * std::cos(angle);
-    return s;
-}
-
-TEST(Elements, AreThoseOfTheKeplerOrbitAnywhereOnIt) {
-    const struct { double a, e; } orbits[] = {{95.5, 0}, {100, 0.1}, {150, 0.45}, {60, 0.9}};
-    for (const auto& o : orbits) {
-        for (const double nu : {0.0, 1.0, std::numbers::pi, 4.5}) {
-            const sim::State s = keplerState(o.a, o.e, nu, 0.7, 12, -1.5);
-            const auto el = lab::elementsAboutSun(s, 1);
-            ASSERT_TRUE(el) << o.a << " " << o.e << " at " << nu;
-            // Rounding of a dozen operations on numbers near 100: far below 1e-9.
-            EXPECT_NEAR(el->a, o.a, 1e-9 * o.a) << o.e << " at " << nu;
-            EXPECT_NEAR(el->e, o.e, 1e-9) << o.a << " at " << nu;
-        }
-    }
-}
-
-TEST(Elements, NoneForAnOrbitThatIsNotBound) {
-    sim::State s = keplerState(100, 0, 0, 0, 0, 0);
-    // Beyond sqrt(2) times the circular speed, 1/a is negative.
-    for (const double factor : {1.5, 2.0}) {
-        sim::State t = s;
-        t.vxsat[1] = t.vxsun + (t.vxsat[1] - t.vxsun) * factor;
-        t.vysat[1] = t.vysun + (t.vysat[1] - t.vysun) * factor;
-        EXPECT_FALSE(lab::elementsAboutSun(t, 1)) << factor;
-    }
-}
 
 TEST(TurningFrame, PutsJupiterOnThePositiveXAxis) {
     sim::State s(1);
@@ -132,38 +83,6 @@ TEST(Grids, LeaveOutWhatFallsOutsideOrIsNotANumber) {
     EXPECT_EQ(g.at(0, 0), 1u);
     EXPECT_EQ(g.at(9, 4), 1u);
     EXPECT_EQ(g.at(5, 2), 1u);
-}
-
-TEST(Depth, IsTheBinAgainstTheMeanOfItsNeighbours) {
-    // Bins 60-64, 65-69 ... 85-89, 90-94, 95-99, 100-104 ... 155-159.
-    const science::Bins bins{60, 5, 160, true};
-    std::vector<int> counts(20, 100);
-    counts[6] = 160;  // 90-94
-    counts[7] = 120;  // 95-99
-    counts[8] = 40;   // 100-104
-    const struct {
-        const char* name;
-        double radius;
-        std::optional<double> depth;
-    } cases[] = {
-        {"3:1 at 95.52 in 95-99", 95.52, 120.0 / ((160 + 40) / 2.0)},
-        {"95.5 rounds up to 96", 95.5, 120.0 / ((160 + 40) / 2.0)},
-        {"94.5 rounds to even 94, in 90-94", 94.5, 160.0 / ((100 + 120) / 2.0)},
-        {"flat neighbourhood", 130, 1.0},
-        {"first bin has one neighbour", 61, std::nullopt},
-        {"last bin has one neighbour", 158, std::nullopt},
-        {"outside the bins", 200, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        const auto d = lab::binDepth(bins, counts, c.radius);
-        ASSERT_EQ(d.has_value(), c.depth.has_value()) << c.name;
-        if (d) {
-            EXPECT_DOUBLE_EQ(*d, *c.depth) << c.name;
-        }
-    }
-    std::vector<int> emptyBeside(20, 0);
-    emptyBeside[7] = 5;
-    EXPECT_FALSE(lab::binDepth(bins, emptyBeside, 95.52));
 }
 
 TEST(Colours, AreTheFiguresAtBothEndsAndDarkForEmptyPixels) {
