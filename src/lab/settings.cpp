@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "numbers/numtext.h"
+#include "plot/plot.h"
 #include "simulation/engine.h"
 
 namespace lab {
@@ -88,6 +89,10 @@ batch::Options batchOptions(const Settings& s, std::int64_t ticks, std::int64_t 
     o.rangeLow = rangeLow(s);
     o.rangeHigh = rangeHigh(s);
     o.binsGiven = true;
+    // The saved figure speaks the window's language and keeps the starting histogram behind
+    // the last one, as the window's own histogram does; none of it reaches the rows.
+    o.look.language = plot::Language::french;
+    o.look.startBehind = true;
     return o;
 }
 

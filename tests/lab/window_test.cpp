@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The laboratory's window on the real widgets (offscreen): its refusals as a table, a run that
-// pauses, resumes and starts again, and memory that cannot be had.
+// pauses, resumes and starts again, the saved figure's words, and memory that cannot be had.
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -10,9 +10,11 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 
 #include "lab/address_limit.h"
 #include "lab/labwindow.h"
+#include "plot/svg_texts.h"
 #include "statistics/locked_folder.h"
 
 namespace {
@@ -49,6 +51,7 @@ class LabWindowTest : public QObject {
     void refusals();
     void saveRefusals();
     void pauseResumeAndStartAgain();
+    void savedFigureInFrench();
     void memoryThatCannotBeHad();
 };
 
@@ -180,6 +183,38 @@ void LabWindowTest::pauseResumeAndStartAgain() {
                std::accumulate(f.startCounts.begin(), f.startCounts.end(), 0) == 2000;
     }));
     QVERIFY(w.depthReadout->text().contains(QStringLiteral("3:1 (95,5) : ")));
+}
+
+// The saved figure is the window's: French words and numbers, the start drawn behind.
+void LabWindowTest::savedFigureInFrench() {
+    lab::LabWindow w;
+    smallRun(w);
+    QTest::mouseClick(w.startButton, Qt::LeftButton);
+    // Two snapshots at least, so that the figure has its heat map over time as well.
+    QVERIFY(waitForFrame(w, [](const lab::Frame& f) { return f.revolutions > 2; }));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lacunes.svg"));
+    QSignalSpy saved(w.controller, &lab::Controller::saved);
+    w.saveImageTo(path);
+    QVERIFY(saved.wait(20000));
+    QVERIFY2(saved.first().at(0).toBool(), qPrintable(w.message->text()));
+
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    std::map<std::string, int> shown;
+    for (const std::string& t : plottest::svgTexts(f.readAll().toStdString())) {
+        ++shown[t];
+        for (const char* english :
+             {"revolutions", "asteroids", "snapshot", "from the Sun", "eccentricity", "seed"}) {
+            QVERIFY2(t.find(english) == std::string::npos, t.c_str());
+        }
+    }
+    QCOMPARE(shown["tours de Jupiter"], 1);
+    QCOMPARE(shown["distance moyenne au Soleil (unités)"], 2);
+    QCOMPARE(shown["astéroïdes par tranche au fil des tours"], 1);
+    QCOMPARE(shown["Masse de Jupiter 200, excentricité 0,1, graine 2"], 1);
+    QCOMPARE(shown["1000 astéroïdes de 60 à 160 autour du barycentre"], 1);
+    QCOMPARE(shown["en gris\u00a0: le premier comptage, après 0,00 tours"], 1);
 }
 
 // The child's part of memoryThatCannotBeHad: a window with a limit on the address space a
