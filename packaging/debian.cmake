@@ -73,6 +73,11 @@ turns with Jupiter, with the trail of one chosen asteroid, circles at the
 radii of the tenths of Jupiter's period and a live histogram of the asteroids'
 distances from the Sun. The window and its help page are in French.
 .
+A second window, the Kirkwood gap laboratory (asteroides-labo), runs up to
+a million asteroids about an eccentric Jupiter on every processor and draws,
+live, the 3:1, 5:2 and 7:3 gaps opening: the histogram and its course over
+time, the semi-major axes against the eccentricities, and the belt.
+.
 The same simulation without a window, for long runs with many asteroids, is
 in the package asteroides-batch.]])
 set(CPACK_DEBIAN_BATCH_PACKAGE_NAME asteroides-batch)
@@ -103,8 +108,13 @@ if(TARGET asteroides_plot)
     # The batch program's pictures go through PLplot's cairo driver (PNG, PDF), a plug-in that
     # PLplot loads at run time.
     list(APPEND CPACK_DEBIAN_BATCH_PACKAGE_DEPENDS plplot-driver-cairo)
+    # The laboratory saves the same figure.
+    if(TARGET asteroides-labo)
+        list(APPEND CPACK_DEBIAN_WINDOWS_PACKAGE_DEPENDS plplot-driver-cairo)
+    endif()
 endif()
 list(JOIN CPACK_DEBIAN_BATCH_PACKAGE_DEPENDS ", " CPACK_DEBIAN_BATCH_PACKAGE_DEPENDS)
+list(JOIN CPACK_DEBIAN_WINDOWS_PACKAGE_DEPENDS ", " CPACK_DEBIAN_WINDOWS_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_BATCH_PACKAGE_RECOMMENDS "python3-astropy, python3-plplot, parallel")
 set(CPACK_DEBIAN_BATCH_PACKAGE_SUGGESTS slurm-client)
 # Without Qt's French translation the save dialog and Qt's buttons speak English; without

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's pictures: the logo mivask.bmp, the icon icon.ico and its PNG twin icon.png,
-and the desktop icons of the hicolor theme (PNG at each size and an SVG) from one design.
+and the desktop icons of the hicolor theme (PNG at each size and an SVG) from one design: the
+window's, and the laboratory's, which adds in front a histogram whose middle bar is a gap.
 
 Standard library only, and deterministic: the same bytes on every run, so the committed files can be
 checked against a fresh drawing (--check).
@@ -160,6 +161,7 @@ def draw_icon():
 # The desktop icons' design, in units of the icon's width (x to the right, y down): the same sky,
 # Sun, orbit, asteroids and Jupiter as the 16-colour icon, drawn smooth at any size.
 APP_ID = "io.github.asteroides.asteroides"
+LAB_ID = APP_ID + ".labo"
 HICOLOR_SIZES = (16, 22, 32, 48, 64, 128, 256)
 SKY_RADIUS = 0.49
 SKY_CENTRE, SKY_EDGE = (36, 52, 128), (10, 16, 56)
@@ -171,6 +173,16 @@ ASTEROID_RADIUS, ASTEROID_COLOUR = 0.028, (0, 225, 235)
 JUPITER_ANGLE, JUPITER_RADIUS, JUPITER_OUTLINE = 35, 0.075, 0.025
 JUPITER_LIGHT, JUPITER_BAND, JUPITER_OUTLINE_COLOUR = (235, 200, 150), (185, 110, 60), (70, 40, 15)
 JUPITER_BAND_HALF = 0.3  # half the band's height, in Jupiter's radii
+# The laboratory's histogram: bars standing on one line, the middle one low (the 3:1 gap).
+BARS_LEFT, BARS_BASE, BAR_WIDTH, BAR_STEP = 0.2, 0.9, 0.09, 0.11
+BAR_HEIGHTS = (0.24, 0.30, 0.07, 0.28, 0.20)
+BAR_COLOUR, BAR_OUTLINE, BAR_OUTLINE_COLOUR = (245, 245, 250), 0.02, (10, 16, 56)
+
+
+def design_bars():
+    """The bars as (left, top, right, bottom)."""
+    return [(BARS_LEFT + i * BAR_STEP, BARS_BASE - h, BARS_LEFT + i * BAR_STEP + BAR_WIDTH,
+             BARS_BASE) for i, h in enumerate(BAR_HEIGHTS)]
 
 
 def design_asteroids():
@@ -193,8 +205,9 @@ def mix(c0, c1, k):
     return tuple(a + (b - a) * k for a, b in zip(c0, c1))
 
 
-def draw_design(n):
-    """The design as n x n RGBA pixels (0-255), each edge smoothed over one pixel."""
+def draw_design(n, bars=False):
+    """The design as n x n RGBA pixels (0-255), each edge smoothed over one pixel; with bars, the
+    laboratory's."""
     px = [[(0.0, 0.0, 0.0, 0.0)] * n for _ in range(n)]
 
     def over(x, y, colour, coverage):
@@ -253,11 +266,24 @@ def draw_design(n):
     band = JUPITER_BAND_HALF * jr
     disc(jx, jy, jr, lambda d, x, y: mix(JUPITER_LIGHT, JUPITER_BAND,
                                          min(max(band + 0.5 - abs(y + 0.5 - jy * n), 0), 1)))
+
+    def box(left, top, right, bottom, colour):
+        """A rectangle, its edges smoothed by the share of each pixel it covers."""
+        for y in range(max(0, int(top * n)), min(n, int(math.ceil(bottom * n)))):
+            cover_y = min(y + 1, bottom * n) - max(y, top * n)
+            for x in range(max(0, int(left * n)), min(n, int(math.ceil(right * n)))):
+                over(x, y, colour, cover_y * (min(x + 1, right * n) - max(x, left * n)))
+
+    if bars:
+        rim = max(BAR_OUTLINE, 1.0 / n)
+        for left, top, right, bottom in design_bars():
+            box(left - rim, top - rim, right + rim, bottom + rim, BAR_OUTLINE_COLOUR)
+            box(left, top, right, bottom, BAR_COLOUR)
     return [[tuple(min(255, max(0, round(c * (255 if i == 3 else 1))))
                    for i, c in enumerate(p)) for p in row] for row in px]
 
 
-def design_svg():
+def design_svg(bars=False):
     """The same design as a scalable SVG, 256 units wide."""
     s = 256
 
@@ -274,7 +300,8 @@ def design_svg():
     lines = [
         f'<svg xmlns="http://www.w3.org/2000/svg" width="{s}" height="{s}" '
         f'viewBox="0 0 {s} {s}">',
-        "  <title>Astéroïdes</title>",
+        "  <title>{}</title>".format("Laboratoire des lacunes de Kirkwood" if bars
+                                     else "Astéroïdes"),
         "  <defs>",
         '    <radialGradient id="sky">',
         f'      <stop offset="0" stop-color="{rgb(SKY_CENTRE)}"/>',
@@ -304,8 +331,14 @@ def design_svg():
         f'stroke-width="{f(JUPITER_OUTLINE)}"/>',
         f'  <rect x="{f(jx - JUPITER_RADIUS)}" y="{f(jy - band)}" width="{f(2 * JUPITER_RADIUS)}" '
         f'height="{f(2 * band)}" fill="{rgb(JUPITER_BAND)}" clip-path="url(#jupiter)"/>',
-        "</svg>",
     ]
+    if bars:
+        for left, top, right, bottom in design_bars():
+            lines.append(f'  <rect x="{f(left - BAR_OUTLINE / 2)}" y="{f(top - BAR_OUTLINE / 2)}" '
+                         f'width="{f(right - left + BAR_OUTLINE)}" '
+                         f'height="{f(bottom - top + BAR_OUTLINE)}" fill="{rgb(BAR_COLOUR)}" '
+                         f'stroke="{rgb(BAR_OUTLINE_COLOUR)}" stroke-width="{f(BAR_OUTLINE)}"/>')
+    lines.append("</svg>")
     return ("\n".join(lines) + "\n").encode()
 
 
@@ -360,9 +393,10 @@ def pictures():
     files = {"mivask.bmp": bmp_bytes(draw_logo()), "icon.ico": ico_bytes(icon),
              "icon.png": png_bytes(icon)}
     # Laid out as installed under share/icons, so the install copies the tree as it stands.
-    for n in HICOLOR_SIZES:
-        files[f"hicolor/{n}x{n}/apps/{APP_ID}.png"] = rgba_png_bytes(draw_design(n))
-    files[f"hicolor/scalable/apps/{APP_ID}.svg"] = design_svg()
+    for app_id, bars in ((APP_ID, False), (LAB_ID, True)):
+        for n in HICOLOR_SIZES:
+            files[f"hicolor/{n}x{n}/apps/{app_id}.png"] = rgba_png_bytes(draw_design(n, bars))
+        files[f"hicolor/scalable/apps/{app_id}.svg"] = design_svg(bars)
     return files
 
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // asteroides-labo: the command line, then the laboratory's window until it closes.
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -51,7 +52,9 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ASTEROIDES_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral(ASTEROIDES_APP_ID ".Labo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ASTEROIDES_APP_ID ".labo"));
+    // The icon of its desktop entry, where it is installed; none otherwise.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(ASTEROIDES_APP_ID ".labo")));
     // Decimal commas in the spin boxes, and Qt's own dialogs in French where its translation
     // is installed.
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));

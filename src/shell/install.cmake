@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` (and so the Debian packages) puts where: the programs and their manual
-# pages, the help page, the desktop entry, the AppStream metainfo, the icons, the documents.
+# pages, the help page, the desktop entries, the AppStream metainfo, the icons, the documents.
 # Included from the top level once the targets exist. Every install() names its package as its
 # COMPONENT: `windows` (the package asteroides) or `batch` (asteroides-batch, no Qt).
 include(GNUInstallDirs)
@@ -39,6 +39,7 @@ endfunction()
 
 asteroides_program(asteroides windows "watch Jupiter clear gaps in a belt of asteroids")
 asteroides_program(asteroides-batch batch "run the asteroid belt simulation without a window")
+asteroides_program(asteroides-labo windows "watch Jupiter open the Kirkwood gaps in a large belt")
 if(TARGET asteroides-batch)
     # Sweeps of the batch program, on a cluster's scheduler or on one machine, and an example;
     # the script runs on Debian's python3 (in scripts/deps.sh), as help2man runs it for its page.
@@ -59,19 +60,26 @@ if(TARGET asteroides)
     install(DIRECTORY ${ASTEROIDES_RESOURCES}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
             COMPONENT windows)
 
-    # The entry's working directory is written when installing, not when configuring, so that
-    # `cmake --install build --prefix DIR` points it at DIR. DESTDIR stages files but is not
-    # where they will live, so it stays out of the path. Each destination gets its own copy in
-    # the build tree: the package and an install elsewhere may be made at the same time.
-    install(CODE "
-        set(ASTEROIDES_HELP_DIR \"\${CMAKE_INSTALL_PREFIX}/${ASTEROIDES_HELP_SUBDIR}\")
-        set(ASTEROIDES_APP_ID ${ASTEROIDES_APP_ID})
-        string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-        set(entry \"${CMAKE_CURRENT_BINARY_DIR}/desktop-entries/\${destination}/${ASTEROIDES_APP_ID}.desktop\")
-        configure_file(\"${ASTEROIDES_RESOURCES}/${ASTEROIDES_APP_ID}.desktop.in\" \"\${entry}\" @ONLY)
-        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
-             TYPE FILE FILES \"\${entry}\")
-    " COMPONENT windows)
+    # The window's entry's working directory is written when installing, not when configuring,
+    # so that `cmake --install build --prefix DIR` points it at DIR. DESTDIR stages files but is
+    # not where they will live, so it stays out of the path. Each destination gets its own copy
+    # in the build tree: the package and an install elsewhere may be made at the same time. The
+    # laboratory's entry opens no help page and keeps the desktop's folder, where its saves go.
+    set(entries ${ASTEROIDES_APP_ID})
+    if(TARGET asteroides-labo)
+        list(APPEND entries ${ASTEROIDES_APP_ID}.labo)
+    endif()
+    foreach(desktop_id ${entries})
+        install(CODE "
+            set(ASTEROIDES_HELP_DIR \"\${CMAKE_INSTALL_PREFIX}/${ASTEROIDES_HELP_SUBDIR}\")
+            set(ASTEROIDES_APP_ID ${ASTEROIDES_APP_ID})
+            string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+            set(entry \"${CMAKE_CURRENT_BINARY_DIR}/desktop-entries/\${destination}/${desktop_id}.desktop\")
+            configure_file(\"${ASTEROIDES_RESOURCES}/${desktop_id}.desktop.in\" \"\${entry}\" @ONLY)
+            file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
+                 TYPE FILE FILES \"\${entry}\")
+        " COMPONENT windows)
+    endforeach()
 
     set(ASTEROIDES_METAINFO ${CMAKE_CURRENT_BINARY_DIR}/${ASTEROIDES_APP_ID}.metainfo.xml)
     configure_file(${ASTEROIDES_RESOURCES}/${ASTEROIDES_APP_ID}.metainfo.xml.in

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The version and the licence where a user sees them: --version of both programs, the help page's
+# The version and the licence where a user sees them: --version of the programs, the help page's
 # closing part, the metainfo's release and licence; and the screenshot the metainfo names.
 # cmake -DVERSION=... -DPAGE=aide.htm -DMETAINFO=... -DPROGRAMS="a;b" -DSOURCE_DIR=...
 #       -P about_test.cmake

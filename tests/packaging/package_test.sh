@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages as the README makes them (cpack -G DEB): asteroides, the window, and
 # asteroides-batch, without Qt. Their control fields, their contents, lintian's verdict, and the
-# programs run from the unpacked files: the batch program, and the window under Xvfb started as
-# the desktop entry starts it (its Exec, in its Path).
+# programs run from the unpacked files: the batch program, and the window and the laboratory
+# under Xvfb, each started as its desktop entry starts it (its Exec, in its Path).
 #
 #   package_test.sh BUILD_DIR VERSION DEBIAN_VERSION APP_ID LABELS_TEST
 #
@@ -68,6 +68,8 @@ done
 expect_field "$window_deb" Package asteroides
 expect_field "$window_deb" Depends ".*libqt6widgets6 \(>= [0-9.]+\).*"
 expect_field "$window_deb" Depends "(.*, )?fonts-liberation(, .*)?"
+# The laboratory's PNG and PDF figures, through PLplot's cairo plug-in.
+expect_field "$window_deb" Depends "(.*, )?plplot-driver-cairo(, .*)?"
 expect_field "$window_deb" Recommends "qt6-translations-l10n, xdg-utils, asteroides-batch"
 expect_field "$batch_deb" Package asteroides-batch
 expect_field "$batch_deb" Depends "(.*, )?plplot-driver-cairo(, .*)?"
@@ -105,17 +107,23 @@ documents() {  # PACKAGE
         echo "-rw-r--r-- root/root ./usr/share/doc/$1/$document"
     done
 }
+lab_id=$app_id.labo
 window_files=(
     "-rwxr-xr-x root/root ./usr/bin/asteroides"
+    "-rwxr-xr-x root/root ./usr/bin/asteroides-labo"
     "-rw-r--r-- root/root ./usr/share/asteroides/aide.htm"
     "-rw-r--r-- root/root ./usr/share/applications/$app_id.desktop"
+    "-rw-r--r-- root/root ./usr/share/applications/$lab_id.desktop"
     "-rw-r--r-- root/root ./usr/share/metainfo/$app_id.metainfo.xml"
-    "-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     "-rw-r--r-- root/root ./usr/share/man/man1/asteroides.1.gz"
+    "-rw-r--r-- root/root ./usr/share/man/man1/asteroides-labo.1.gz"
     "-rw-r--r-- root/root ./usr/share/lintian/overrides/asteroides"
 )
-for size in 16 22 32 48 64 128 256; do
-    window_files+=("-rw-r--r-- root/root ./usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+for id in "$app_id" "$lab_id"; do
+    window_files+=("-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/$id.svg")
+    for size in 16 22 32 48 64 128 256; do
+        window_files+=("-rw-r--r-- root/root ./usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
+    done
 done
 mapfile -t -O ${#window_files[@]} window_files < <(documents asteroides)
 expect_files "$window_deb" "${window_files[@]}"
@@ -183,14 +191,17 @@ grep -qF "$batch_root/usr/bin/asteroides-batch" "$work/gaps/runs.txt" ||
 "$root/usr/bin/asteroides" --version | head -n1 | grep -qx "asteroides $version" ||
     fail "the unpacked asteroides --version does not say $version"
 
-# The packaged desktop entry and metainfo as a desktop and a software centre read them (hints,
+# The packaged desktop entries and metainfo as a desktop and a software centre read them (hints,
 # such as two main categories, are advice).
 desktop=$root/usr/share/applications/$app_id.desktop
-desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 ||
-    { cat "$work/desktop.log"; fail "desktop-file-validate"; }
-if grep -E "error:|warning:" "$work/desktop.log"; then
-    fail "desktop-file-validate reports problems"
-fi
+lab_desktop=$root/usr/share/applications/$lab_id.desktop
+for entry in "$desktop" "$lab_desktop"; do
+    desktop-file-validate "$entry" >"$work/desktop.log" 2>&1 ||
+        { cat "$work/desktop.log"; fail "desktop-file-validate $(basename "$entry")"; }
+    if grep -E "error:|warning:" "$work/desktop.log"; then
+        fail "desktop-file-validate reports problems in $(basename "$entry")"
+    fi
+done
 appstreamcli validate-tree --no-net "$root" >"$work/appstream.log" 2>&1 ||
     { cat "$work/appstream.log"; fail "appstreamcli validate-tree on the unpacked package"; }
 
@@ -215,4 +226,20 @@ kill -0 "$window_pid" 2>/dev/null || fail "the unpacked asteroides has ended"
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"" ||
     fail "the window's $(xprop -id "$window" WM_CLASS) does not name the entry's class $wm_class"
+
+# The laboratory as its entry starts it: its Exec on PATH, in the folder the desktop is in.
+exec_line=$(sed -n 's/^Exec=//p' "$lab_desktop")
+mkdir -p "$work/desktop-folder"
+(cd "$work/desktop-folder" && PATH=$root/usr/bin:$PATH exec $exec_line) \
+    >"$work/lab.out" 2>"$work/lab.err" &
+lab_pid=$!
+e2e_track "$lab_pid"
+lab_window=$(e2e_find_window_of "$lab_pid" '^Laboratoire des lacunes de Kirkwood' 30)
+[ -n "$lab_window" ] || fail "no window from the unpacked asteroides-labo: $(cat "$work/lab.err")"
+[ "$(readlink "/proc/$lab_pid/exe")" = "$root/usr/bin/asteroides-labo" ] ||
+    fail "the laboratory is not the unpacked program"
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$lab_desktop")
+xprop -id "$lab_window" WM_CLASS | grep -q "\"$wm_class\"" ||
+    fail "the laboratory's $(xprop -id "$lab_window" WM_CLASS) does not name its entry's class \
+$wm_class"
 echo "PASS: the two packages hold and run their programs"

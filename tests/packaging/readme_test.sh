@@ -112,11 +112,13 @@ mkdir -p "$HOME"
 bash -c "$install_command" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "'$install_command'"; }
 prefix=$HOME/.local
-for file in bin/asteroides bin/asteroides-batch share/asteroides/aide.htm \
+for file in bin/asteroides bin/asteroides-batch bin/asteroides-labo share/asteroides/aide.htm \
     share/applications/io.github.asteroides.asteroides.desktop \
+    share/applications/io.github.asteroides.asteroides.labo.desktop \
     share/metainfo/io.github.asteroides.asteroides.metainfo.xml \
     share/icons/hicolor/48x48/apps/io.github.asteroides.asteroides.png \
     share/man/man1/asteroides.1.gz share/man/man1/asteroides-batch.1.gz \
+    share/man/man1/asteroides-labo.1.gz \
     share/doc/asteroides/copyright; do
     [ -f "$prefix/$file" ] || fail "'$install_command' did not install $file"
 done

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the build into a fresh prefix and checks what landed where: the two programs and their
-# manual pages, the help page, the icons, the metainfo, the copyright file, and a valid desktop
-# entry that starts the program beside its help page.
+# Installs the build into a fresh prefix and checks what landed where: the three programs and
+# their manual pages, the help page, the icons, the metainfo, the copyright file, a valid desktop
+# entry that starts the window beside its help page and one that starts the laboratory.
 # cmake -DBUILD_DIR=... -DPREFIX=... -DSOURCE_DIR=... -DAPP_ID=...
 #       [-DVALIDATE=desktop-file-validate] [-DAPPSTREAMCLI=appstreamcli] -P this
 cmake_minimum_required(VERSION 3.25)
@@ -12,14 +12,19 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed:\n${output}")
 endif()
 
+set(LAB_ID ${APP_ID}.labo)
 set(icons)
-foreach(size 16 22 32 48 64 128 256)
-    list(APPEND icons share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
+foreach(id ${APP_ID} ${LAB_ID})
+    foreach(size 16 22 32 48 64 128 256)
+        list(APPEND icons share/icons/hicolor/${size}x${size}/apps/${id}.png)
+    endforeach()
+    list(APPEND icons share/icons/hicolor/scalable/apps/${id}.svg)
 endforeach()
-foreach(file bin/asteroides bin/asteroides-batch share/asteroides/aide.htm
-             share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
-             ${icons} share/icons/hicolor/scalable/apps/${APP_ID}.svg
+foreach(file bin/asteroides bin/asteroides-batch bin/asteroides-labo share/asteroides/aide.htm
+             share/applications/${APP_ID}.desktop share/applications/${LAB_ID}.desktop
+             share/metainfo/${APP_ID}.metainfo.xml ${icons}
              share/man/man1/asteroides.1.gz share/man/man1/asteroides-batch.1.gz
+             share/man/man1/asteroides-labo.1.gz
              share/doc/asteroides/copyright share/doc/asteroides/changelog.Debian.gz
              share/doc/asteroides/README.md.gz share/doc/asteroides/NEWS.gz
              share/doc/asteroides-batch/copyright share/doc/asteroides-batch/NEWS.gz)
@@ -27,7 +32,7 @@ foreach(file bin/asteroides bin/asteroides-batch share/asteroides/aide.htm
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
-foreach(icon ${icons} share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+foreach(icon ${icons})
     string(REPLACE "share/icons/" "resources/" drawn "${icon}")
     execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${SOURCE_DIR}/${drawn}"
                             "${PREFIX}/${icon}" RESULT_VARIABLE different)
@@ -36,24 +41,37 @@ foreach(icon ${icons} share/icons/hicolor/scalable/apps/${APP_ID}.svg)
     endif()
 endforeach()
 
-set(entry "${PREFIX}/share/applications/${APP_ID}.desktop")
-file(READ "${entry}" text)
 function(expect_line line)  # a whole line; one argument, so "Education;Science;" stays whole
     string(FIND "\n${text}" "\n${line}\n" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "${entry} lacks the line ${line}")
     endif()
 endfunction()
-expect_line("Type=Application")
-expect_line("Name=Astéroïdes")
-expect_line("Name[fr]=Astéroïdes")
-expect_line("Icon=${APP_ID}")
-expect_line("Exec=asteroides")
-expect_line("Categories=Education;Science;Astronomy;Physics;")
-expect_line("Path=${PREFIX}/share/asteroides")
-if(NOT text MATCHES "\nComment=[^\n]+\nComment\\[fr\\]=[^\n]+\n")
-    message(FATAL_ERROR "${entry} lacks an English and a French Comment")
-endif()
+set(entries)
+foreach(id ${APP_ID} ${LAB_ID})
+    set(entry "${PREFIX}/share/applications/${id}.desktop")
+    list(APPEND entries "${entry}")
+    file(READ "${entry}" text)
+    expect_line("Type=Application")
+    expect_line("Icon=${id}")
+    expect_line("Categories=Education;Science;Astronomy;Physics;")
+    if(NOT text MATCHES "\nComment=[^\n]+\nComment\\[fr\\]=[^\n]+\n")
+        message(FATAL_ERROR "${entry} lacks an English and a French Comment")
+    endif()
+    if(id STREQUAL APP_ID)
+        expect_line("Name=Astéroïdes")
+        expect_line("Name[fr]=Astéroïdes")
+        expect_line("Exec=asteroides")
+        expect_line("Path=${PREFIX}/share/asteroides")
+    else()
+        expect_line("Name[fr]=Laboratoire des lacunes de Kirkwood")
+        expect_line("Exec=asteroides-labo")
+        # It opens no page: started in the desktop's folder, the user's, its saves go there.
+        if(text MATCHES "\nPath=")
+            message(FATAL_ERROR "${entry} starts the laboratory in a folder of its own")
+        endif()
+    endif()
+endforeach()
 # Where the entry starts the program, "?" must find the page.
 if(NOT EXISTS "${PREFIX}/share/asteroides/aide.htm")
     message(FATAL_ERROR "no aide.htm in the entry's working directory")
@@ -69,7 +87,7 @@ foreach(picture ${pictures})
 endforeach()
 
 # Each option that a program's --help lists is in its manual page (roff writes "-" as "\-").
-foreach(program asteroides asteroides-batch)
+foreach(program asteroides asteroides-batch asteroides-labo)
     execute_process(COMMAND "${PREFIX}/bin/${program}" --help OUTPUT_VARIABLE help
                     RESULT_VARIABLE result)
     execute_process(COMMAND gzip -dc "${PREFIX}/share/man/man1/${program}.1.gz"
@@ -91,11 +109,13 @@ endforeach()
 
 if(VALIDATE)
     # Hints (two main categories) are advice; errors and warnings are not accepted.
-    execute_process(COMMAND "${VALIDATE}" "${entry}" RESULT_VARIABLE result
-                    OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0 OR output MATCHES "error:|warning:")
-        message(FATAL_ERROR "desktop-file-validate:\n${output}")
-    endif()
+    foreach(entry ${entries})
+        execute_process(COMMAND "${VALIDATE}" "${entry}" RESULT_VARIABLE result
+                        OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(NOT result EQUAL 0 OR output MATCHES "error:|warning:")
+            message(FATAL_ERROR "desktop-file-validate:\n${output}")
+        endif()
+    endforeach()
 endif()
 if(APPSTREAMCLI)
     # The installed tree as a software centre reads it: the metainfo, its launchable desktop
