@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "files/durable.h"
-#include "numbers/rounding.h"
 #include "plot/plot.h"
 #include "science/ecsv.h"
 #include "science/figure.h"
-#include "simulation/setup.h"
+#include "science/output.h"
+#include "simulation/engine.h"
 
 namespace lab {
 
@@ -50,53 +50,29 @@ std::string cannotSave(const std::string& path, const std::string& why) {
 Driver::Driver(const Settings& settings)
     : settings_(settings),
       threads_(settings.threads > 0 ? settings.threads : sim::usableProcessors()),
-      state_(std::make_unique<sim::State>(settings.count)) {
-    sim::State& s = *state_;
-    options_ = batchOptions(settings_, lastTick, 1);
-    sim::setUp(s, science::setUpOf(options_), settings_.seed);
-    every_ = std::max(1, numbers::nearest(s.periode / s.dt));
-    options_.every = every_;
-    bins_ = science::binsOf(options_);
-    schedule_ = science::Schedule{lastTick, every_};
-    if (settings_.measure == science::Measure::meanDistance) {
-        means_.emplace(settings_.count, science::meanOverTicks(options_), schedule_);
-    }
-    snapshots_.push_back(science::takeSnapshot(s, settings_.count, settings_.measure, bins_,
-                                               means_ ? &*means_ : nullptr));
-    engine_ =
-        std::make_unique<sim::Engine>(s, settings_.count, sim::EngineLayout{.threads = threads_});
+      run_(runSettings(settings, lastTick,
+                       std::max<std::int64_t>(1, science::ticksOfRevolutions(1, settings.mass))),
+           settings.seed) {
+    snapshots_.push_back(*run_.initialSnapshot());
+    run_.start();
 }
 
 bool Driver::advance(std::int64_t most) {
-    if (over()) {
-        return false;
+    std::optional<science::Snapshot> snap = run_.advance(std::max<std::int64_t>(1, most));
+    if (snap) {
+        snapshots_.push_back(std::move(*snap));
     }
-    std::int64_t next = std::min(schedule_.after(tick_), tick_ + std::max<std::int64_t>(1, most));
-    if (means_) {
-        next = std::min(next, means_->nextMark(tick_));
-    }
-    // The sums are split at each cut as the batch program splits them at its marks: the same
-    // additions in the same order.
-    double* sums = means_ && means_->wanted() ? means_->sums() : nullptr;
-    engine_->advance(next - tick_, sums);
-    tick_ = next;
-    const bool snapshot = schedule_.has(tick_);
-    if (snapshot) {
-        snapshots_.push_back(science::takeSnapshot(*state_, settings_.count, settings_.measure,
-                                                   bins_, means_ ? &*means_ : nullptr));
-    }
-    if (means_) {
-        means_->finishTick(tick_);
-    }
-    return snapshot;
+    return snap.has_value();
 }
 
 int Driver::countPictures(Grid& belt, Grid& elements) const {
-    return lab::countPictures(*state_, settings_.count, threads_, belt, elements);
+    return lab::countPictures(run_.state(), settings_.count, threads_, belt, elements);
 }
 
-batch::Options Driver::optionsUpTo(std::int64_t ticks) const {
-    return batchOptions(settings_, ticks, every_);
+science::Settings Driver::settingsSoFar() const {
+    science::Settings o = run_.settings();
+    o.ticks = snapshots_.back().tick;
+    return o;
 }
 
 bool Driver::saveData(const std::string& path, std::string& error) const {
@@ -110,20 +86,15 @@ bool Driver::saveData(const std::string& path, std::string& error) const {
         error = cannotSave(path, failure.reason);
         return false;
     }
-    const std::int64_t ticks = snapshots_.back().tick;
-    const batch::Options o = optionsUpTo(ticks);
-    const science::RunInfo info = science::runInfoOf(o, o, settings_.seed, *state_);
-    const science::Rows rows{science::Format::ecsv, o.measure, bins_};
-    // The batch program's header, which gives every option of the run, says which program
-    // wrote it and the command that writes the same rows.
-    std::string header = science::ecsvHeader(science::snapshotColumns(rows), info);
-    const std::string program = "#   program: asteroides-batch\n";
-    if (const auto at = header.find(program); at != std::string::npos) {
-        header.replace(at, program.size(),
-                       "#   program: asteroides-labo\n#   command: " +
-                           science::yamlString(batchCommand(settings_, ticks, every_)) + "\n");
-    }
-    bool written = std::fputs(header.c_str(), file->stream()) >= 0;
+    const science::Settings o = settingsSoFar();
+    const science::Outputs outputs = runOutputs();
+    // The batch program's header, which gives every option of the run, with the program that
+    // wrote it and the batch command that writes the same rows.
+    science::RunInfo info = science::runInfoOf(o, outputs, settings_.seed, run_.state());
+    info.program = "asteroides-labo";
+    info.command = science::batchCommand(o, settings_.seed, outputs.format);
+    const science::Rows rows{outputs.format, o.measure, run_.bins()};
+    bool written = science::writeHeader(file->stream(), rows, info);
     for (const science::Snapshot& snap : snapshots_) {
         written = written && science::writeSnapshot(file->stream(), rows, snap);
     }
@@ -147,10 +118,11 @@ bool Driver::saveFigure(const std::string& path, std::string& error) const {
         error = cannotSave(path, why);
         return false;
     }
-    const batch::Options o = optionsUpTo(snapshots_.back().tick);
-    const science::RunInfo info = science::runInfoOf(o, o, settings_.seed, *state_);
+    const science::Settings o = settingsSoFar();
+    const science::Outputs outputs = runOutputs();
+    const science::RunInfo info = science::runInfoOf(o, outputs, settings_.seed, run_.state());
     std::string problem;
-    if (!plot::writePlot(path, science::figureSeries(info, bins_, snapshots_), problem)) {
+    if (!plot::writePlot(path, science::figureSeries(info, run_.bins(), snapshots_), problem)) {
         error = cannotSave(path, problem);
         return false;
     }

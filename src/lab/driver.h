@@ -1,40 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One laboratory run, driven from the controller's thread: the batch program's set-up, engine,
-// schedule, mean distances and snapshots, advanced in cuts as short as the caller asks so that a
-// pause takes effect at once, and its saves, whose rows are the batch program's.
+// One laboratory run, driven from the controller's thread: the science library's run object,
+// advanced in cuts as short as the caller asks so that a pause takes effect at once, the
+// snapshots it hands back kept for the pictures, and its saves, whose rows and figure are the
+// batch program's.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "science/measure.h"
-#include "science/output.h"
 #include "lab/density.h"
 #include "lab/settings.h"
-#include "simulation/engine.h"
+#include "science/measure.h"
+#include "science/run.h"
 #include "simulation/state.h"
 
 namespace lab {
 
 class Driver {
   public:
-    // Sets the run up and takes its first snapshot. Throws std::bad_alloc where the memory
-    // cannot be had and std::system_error where the system refuses a thread.
+    // Sets the run up, takes its first snapshot and starts its workers. Throws std::bad_alloc
+    // where the memory cannot be had and std::system_error where the system refuses a thread.
     explicit Driver(const Settings& settings);
 
     const Settings& settings() const { return settings_; }
-    const sim::State& state() const { return *state_; }
-    const science::Bins& bins() const { return bins_; }
+    const sim::State& state() const { return run_.state(); }
+    const science::Bins& bins() const { return run_.bins(); }
     int threads() const { return threads_; }
-    std::int64_t tick() const { return tick_; }
+    std::int64_t tick() const { return run_.tick(); }
     // Ticks between snapshots: one of Jupiter's revolutions, to the nearest tick.
-    std::int64_t every() const { return every_; }
+    std::int64_t every() const { return run_.settings().every; }
     // The last tick a run may reach; it stops there.
     static constexpr std::int64_t lastTick = 1000000000;
-    bool over() const { return tick_ >= lastTick; }
+    bool over() const { return run_.finished(); }
 
     // Runs at most `most` ticks (at least one), fewer where a snapshot falls or a window of the
     // mean distance opens. True if a snapshot was taken at the end.
@@ -54,19 +52,13 @@ class Driver {
     bool saveFigure(const std::string& path, std::string& error) const;
 
   private:
-    batch::Options optionsUpTo(std::int64_t ticks) const;
+    // The run's settings as far as the last snapshot, which is where its saves end.
+    science::Settings settingsSoFar() const;
 
     Settings settings_;
     int threads_;
-    std::unique_ptr<sim::State> state_;
-    batch::Options options_;  // the batch run as far as the schedule goes
-    science::Bins bins_;
-    std::int64_t every_ = 1;
-    science::Schedule schedule_{lastTick, 1};
-    std::optional<science::MeanDistance> means_;
+    science::Run run_;
     std::vector<science::Snapshot> snapshots_;
-    std::int64_t tick_ = 0;
-    std::unique_ptr<sim::Engine> engine_;  // last: its workers stop before the state goes
 };
 
 }  // namespace lab

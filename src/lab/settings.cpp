@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Limits and refusals of the laboratory's settings; the equivalent batch run.
+// Limits and refusals of the laboratory's settings; the run they make.
 #include "lab/settings.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "numbers/numtext.h"
 #include "plot/plot.h"
 #include "simulation/engine.h"
 
@@ -71,8 +70,8 @@ int rangeHigh(const Settings& s) {
     return s.rmin + bins * s.binWidth;
 }
 
-batch::Options batchOptions(const Settings& s, std::int64_t ticks, std::int64_t every) {
-    batch::Options o;
+science::Settings runSettings(const Settings& s, std::int64_t ticks, std::int64_t every) {
+    science::Settings o;
     o.mass = s.mass;
     o.rmin = s.rmin;
     o.rmax = s.rmax;
@@ -81,7 +80,6 @@ batch::Options batchOptions(const Settings& s, std::int64_t ticks, std::int64_t 
     o.every = every;
     o.seed = s.seed;
     o.threads = s.threads;
-    o.format = science::Format::ecsv;
     o.eccentricity = s.eccentricity;
     o.asteroidsAbout = s.asteroidsAbout;
     o.measure = s.measure;
@@ -89,27 +87,17 @@ batch::Options batchOptions(const Settings& s, std::int64_t ticks, std::int64_t 
     o.rangeLow = rangeLow(s);
     o.rangeHigh = rangeHigh(s);
     o.binsGiven = true;
-    // The saved figure speaks the window's language and keeps the starting histogram behind
-    // the last one, as the window's own histogram does; none of it reaches the rows.
-    o.look.language = plot::Language::french;
-    o.look.startBehind = true;
     return o;
 }
 
-std::string batchCommand(const Settings& s, std::int64_t ticks, std::int64_t every) {
-    const batch::Options o = batchOptions(s, ticks, every);
-    std::string c = "asteroides-batch --mass " + std::to_string(o.mass) + " --eccentricity " +
-                    numbers::formatShortest(o.eccentricity) + " --rmin " + std::to_string(o.rmin) +
-                    " --rmax " + std::to_string(o.rmax) + " --count " + std::to_string(o.count) +
-                    " --asteroids-about " + std::string(science::nameOf(o.asteroidsAbout)) +
-                    " --measure " + std::string(science::nameOf(o.measure)) + " --bin-width " +
-                    std::to_string(o.binWidth) + " --range " + std::to_string(o.rangeLow) + ":" +
-                    std::to_string(o.rangeHigh) + " --seed " + std::to_string(s.seed) +
-                    " --ticks " + std::to_string(ticks) + " --every " + std::to_string(every);
-    if (o.threads > 0) {
-        c += " --threads " + std::to_string(o.threads);
-    }
-    return c + " --format ecsv";
+science::Outputs runOutputs() {
+    science::Outputs out;
+    out.format = science::Format::ecsv;
+    // The saved figure speaks the window's language and keeps the starting histogram behind
+    // the last one, as the window's own histogram does; none of it reaches the rows.
+    out.look.language = plot::Language::french;
+    out.look.startBehind = true;
+    return out;
 }
 
 }  // namespace lab

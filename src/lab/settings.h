@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a laboratory run is made from: the few settings that shape the gaps, their limits and
-// their refusals in French, and the batch program's command that gives the same rows.
+// their refusals in French, and the run they make.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "batch/options.h"
+#include "science/settings.h"
 #include "simulation/setup.h"
 
 namespace lab {
@@ -38,11 +38,11 @@ bool readSeed(const std::string& text, std::uint32_t& seed, std::string& error);
 int rangeLow(const Settings& s);
 int rangeHigh(const Settings& s);
 
-// The batch program's options for the same run, stopped at `ticks` with a snapshot every
-// `every` ticks and rows in ecsv: its rows are the laboratory's, byte for byte.
-batch::Options batchOptions(const Settings& s, std::int64_t ticks, std::int64_t every);
+// The run of `s` as the science library and the batch program take it, stopped at `ticks` with
+// a snapshot every `every` ticks: its rows are the laboratory's, byte for byte.
+science::Settings runSettings(const Settings& s, std::int64_t ticks, std::int64_t every);
 
-// That run as a command line, for the saved file's header and the help page.
-std::string batchCommand(const Settings& s, std::int64_t ticks, std::int64_t every);
+// What the saves write besides the rows: ecsv, and the figure as the window shows its pictures.
+science::Outputs runOutputs();
 
 }  // namespace lab

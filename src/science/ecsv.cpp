@@ -115,7 +115,7 @@ std::string ecsvHeader(const std::vector<Column>& columns, const RunInfo& run,
     }
 
     h += "# meta:\n";
-    h += "#   program: asteroides-batch\n";
+    h += "#   program: " + run.program + "\n";
     h += "#   version: " + yamlString(ASTEROIDES_VERSION) + "\n";
     if (!run.command.empty()) {
         h += "#   command: " + yamlString(run.command) + "\n";

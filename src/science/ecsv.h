@@ -31,9 +31,10 @@ struct RunInfo {
     double periode;         // Jupiter's period, in the run's time
     std::int64_t meanOver;  // ticks of the mean distance's window
     int msun, mjup, djup;   // for the resonance radii
-    // The asteroides-batch command that writes the same rows (batchCommand), in the meta as
-    // `command` where not empty: for a front end other than the batch program, whose own
-    // files leave it out.
+    // A front end other than the batch program names itself, and gives the asteroides-batch
+    // command that writes the same rows (batchCommand) in the meta as `command`; the batch
+    // program's own files leave the command out.
+    std::string program = "asteroides-batch";  // a plain word, written as it is
     std::string command = "";
 };
 

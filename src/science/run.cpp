@@ -50,10 +50,18 @@ Snapshot Run::snapshot() {
 }
 
 std::optional<Snapshot> Run::initialSnapshot() {
-    if (tick_ != 0 || resumed_ || engine_ || !schedule_.has(0)) {
+    if (tick_ != 0 || resumed_ || !schedule_.has(0)) {
         return std::nullopt;
     }
     return snapshot();
+}
+
+void Run::start() {
+    if (!engine_) {
+        const int threads = settings_.threads > 0 ? settings_.threads : sim::usableProcessors();
+        engine_.emplace(*state_, settings_.count, sim::EngineLayout{.threads = threads}, &tracks_,
+                        settings_.rules);
+    }
 }
 
 std::optional<Snapshot> Run::advance(std::int64_t maxTicks,
@@ -61,11 +69,7 @@ std::optional<Snapshot> Run::advance(std::int64_t maxTicks,
     if (finished() || maxTicks < 1) {
         return std::nullopt;
     }
-    if (!engine_) {
-        const int threads = settings_.threads > 0 ? settings_.threads : sim::usableProcessors();
-        engine_.emplace(*state_, settings_.count, sim::EngineLayout{.threads = threads}, &tracks_,
-                        settings_.rules);
-    }
+    start();
     // The engine gives the state of the window's tick-by-tick run, looked at only at the
     // snapshots, so a block goes to the next snapshot in one call; it is cut also where a
     // window of the mean distance opens, since the distances are summed from there.

@@ -51,8 +51,13 @@ class Run {
                 std::optional<MeanDistance::Held> held);
 
     // The snapshot of the set-up (tick 0) where the schedule has one (with `every`, or with no
-    // ticks to run); none once the run has gone on, or for a resumed run.
+    // ticks to run); none once the run has gone on, or for a resumed run. Counted on the
+    // engine's workers once they are started.
     std::optional<Snapshot> initialSnapshot();
+
+    // Starts the engine's workers now rather than at the first advance, so that a front end
+    // learns at once that the system refuses a thread (std::system_error).
+    void start();
 
     static constexpr std::int64_t noCut = std::numeric_limits<std::int64_t>::max();
 

@@ -89,18 +89,6 @@ TEST(Bins, CoverTheZoneInWholeBinsFromItsLowerBound) {
     }
 }
 
-TEST(BatchCommand, GivesEverySettingThatShapesTheRows) {
-    lab::Settings s;
-    s.seed = 2;
-    s.count = 20000;
-    s.asteroidsAbout = sim::Centre::sun;
-    s.measure = science::Measure::semiMajorAxis;
-    EXPECT_EQ(lab::batchCommand(s, 17600, 1760),
-              "asteroides-batch --mass 200 --eccentricity 0.1 --rmin 60 --rmax 160 --count 20000 "
-              "--asteroids-about sun --measure semi-major-axis --bin-width 5 --range 60:160 "
-              "--seed 2 --ticks 17600 --every 1760 --format ecsv");
-}
-
 // The command line, as the batch program reads its options.
 struct LineCase {
     const char* name;
