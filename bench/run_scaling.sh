@@ -4,8 +4,8 @@
 # run: the floor of the divide and square-root units at 256 and 512 bits; the blocked sweep on
 # each vector width, forced, against the floor of its width; ns per step of an asteroid in play
 # for 10^4, 10^5 and 10^6 asteroids on 1, 2 and all threads (and 4 and 8 at 10^6), beside the
-# floor run on as many threads, the machine's own ceiling; the gap run of 1000 revolutions per
-# asteroid in play; a snapshot of 10^6 asteroids on 1, 2 and all threads, and the batch program
+# floor run on as many threads, the machine's own ceiling; the closest approaches' watch
+# (--asteroids) against none at 10^4 and 10^5; the gap run of 1000 revolutions per asteroid in play; a snapshot of 10^6 asteroids on 1, 2 and all threads, and the batch program
 # with a snapshot at every tick against none.
 # A case on T threads runs on the first T processors of the list, so that the engine gives each
 # worker one of them; the cases take turns, repetition after repetition, so that all see the same
@@ -40,7 +40,7 @@ run() {  # run NAME CPUS FILTER
 }
 echo "load before: $(uptime)"
 for rep in $(seq "$reps"); do
-    run one "${cpus[0]}" 'divSqrtFloor/(256|512)bit$|blockedOn/(512|256)bit|gapRun'
+    run one "${cpus[0]}" 'divSqrtFloor/(256|512)bit$|blockedOn/(512|256)bit|gapRun|watched/'
     for t in "${counts[@]}"; do
         if [ "$t" -eq 1 ] || [ "$t" -eq 2 ] || [ "$t" -eq "$all" ]; then
             cases="blocked/n:[0-9]+/threads:$t/|divSqrtFloor/512bit/threads/$t/"
@@ -94,6 +94,14 @@ for w, target in ((512, 1.15), (256, 1.2)):
     if v is not None and w in floor:
         r = v / floor[w]
         print(f"  {w}-bit {v:.3f}: {r:.2f} x its floor (<= {target}: {verdict(r <= target)})")
+
+for n in (10000, 100000):
+    plain, kept = med.get(f"watched/n:{n}/watch:0"), med.get(f"watched/n:{n}/watch:1")
+    if plain is not None and kept is not None:
+        r = kept / plain
+        print(f"\nClosest approaches watched, N = {n}, one thread: {kept:.3f} ns per step against "
+              f"{plain:.3f}: {r:.2f} x (<= 1.1: {verdict(r <= 1.1)})", end="")
+print()
 
 g = med.get("gapRun/4000")
 if g is not None:

@@ -155,7 +155,7 @@ void watched(benchmark::State& bs) {
     Run run(n);
     sim::Tracks tracks(n);
     sim::Engine engine(run.s, n, {.threads = 1}, bs.range(1) != 0 ? &tracks : nullptr);
-    runEngine(bs, run.s, n, engine, sim::EngineLayout{}.block);
+    runEngine(bs, run.s, n, engine, engine.layout().block);
 }
 BENCHMARK(watched)
     ->ArgsProduct({{10000, 100000}, {0, 1}})

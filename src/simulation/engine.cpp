@@ -64,14 +64,26 @@ struct Chunk {
     Arrays a;
     double* sum;  // the running sums of the distances, or null
     int count;    // places
-    // For the sweep of the asteroids in play alone: places 0..inPlay-1 hold them, the rest the
-    // lost ones, each frozen from tick from[j] of the block on (0: lost before it); slot[j] is
-    // the asteroid at place j, which moves behind the others when it is lost.
+    // For the sweep of the asteroids in play alone: places 0..inPlay-1 hold them, places
+    // lostAt..end-1 the lost ones, each frozen from tick from[j] of the block on (0: lost before
+    // it); slot[j] is the asteroid at place j, which moves there when it is lost. The places
+    // between are copies of place 0, swept with the others so that a tick's loop over the
+    // places in play ends on a whole vector: its remainder, asteroid by asteroid, would cost
+    // as much as some thirty more in a vector.
     int inPlay;
     int* from;
     int* slot;
     Watch w = {};
+    int lostAt = 0;
+    int end = 0;
+    int lanes = 1;  // doubles in a vector of the sweep's width
 };
+
+// Doubles in the widest vectors, and the places a tick of `inPlay` asteroids in play sweeps.
+constexpr int widestLanes = 8;
+int padded(int inPlay, int lanes) {
+    return (inPlay + lanes - 1) / lanes * lanes;
+}
 
 // What the sweep of the asteroids in play keeps beyond the step: nothing, the closest approach,
 // or that and the rules, whose tests cost compares of their own.
@@ -193,7 +205,20 @@ bool mayHaveMetZero(const Chunk& k) {
     return false;
 }
 
-// Puts the asteroids that the last tick found at the limit behind those in play, frozen from
+// Fills the places between those in play and the lost ones with copies of place 0.
+void pad(Chunk& k) {
+    if (k.inPlay == 0) {
+        return;
+    }
+    for (double* a : {k.a.ax, k.a.ay, k.a.vx, k.a.vy, k.a.x, k.a.y, k.a.r, k.sum, k.w.closest,
+                      k.w.closestTick}) {
+        if (a != nullptr) {
+            std::fill(a + k.inPlay, a + padded(k.inPlay, k.lanes), a[0]);
+        }
+    }
+}
+
+// Puts the asteroids that the last tick found at the limit with the lost ones, frozen from
 // tick `from` on, as the guarded step leaves a lost asteroid.
 void retire(Chunk& k, int from) {
     double* const arrays[] = {k.a.ax, k.a.ay, k.a.vx,      k.a.vy,          k.a.x,       k.a.y,
@@ -206,14 +231,18 @@ void retire(Chunk& k, int from) {
             continue;
         }
         const int last = --k.inPlay;
+        const int to = --k.lostAt;
         for (double* a : arrays) {
             if (a != nullptr) {
                 std::swap(a[j], a[last]);
+                a[to] = a[last];
             }
         }
         std::swap(k.slot[j], k.slot[last]);
-        k.from[last] = from;
+        k.slot[to] = k.slot[last];
+        k.from[to] = from;
     }
+    pad(k);
 }
 
 // The asteroids in play through the block, the lost ones only adding their frozen distance to
@@ -224,8 +253,8 @@ template <bool sum, int watch>
                                                const StepConstants c, Chunk& k) {
     const Arrays a = k.a;
     for (int t = 0; t < len; ++t) {
-        if (tickInPlay<sum, watch>(pullers[t], c, k.inPlay, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r,
-                                   k.sum, k.w, k.w.tick0 + t + 1)) {
+        if (tickInPlay<sum, watch>(pullers[t], c, padded(k.inPlay, k.lanes), a.ax, a.ay, a.vx, a.vy,
+                                   a.x, a.y, a.r, k.sum, k.w, k.w.tick0 + t + 1)) {
             continue;
         }
         if (mayHaveMetZero(k)) {
@@ -240,7 +269,7 @@ template <bool sum, int watch>
         const int* __restrict from = k.from;
         double* __restrict total = k.sum;
         for (int t = 0; t < len; ++t) {
-            for (int j = k.inPlay; j < k.count; ++j) {
+            for (int j = k.lostAt; j < k.end; ++j) {
                 total[j] = t >= from[j] ? total[j] + a.r[j] : total[j];
             }
         }
@@ -471,7 +500,10 @@ void Engine::handOut(const Block& block, const std::function<void(std::int64_t)>
 // load of one is then taken for a reload of a store just made to another (4K aliasing). Here
 // they are 64-byte aligned and staggered by 256 bytes.
 Engine::Scratch::Scratch(int chunk)
-    : stride((chunk + 7) / 8 * 8 + 32), buffer(11 * stride + 8), slot(chunk), from(chunk) {}
+    : stride((chunk + 7) / 8 * 8 + 32),
+      buffer(11 * stride + 8),
+      slot(padded(chunk, widestLanes) + widestLanes),
+      from(padded(chunk, widestLanes) + widestLanes) {}
 
 double* Engine::Scratch::array(int k) {
     const auto at = reinterpret_cast<std::uintptr_t>(buffer.data());
@@ -520,7 +552,7 @@ void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum,
         return;
     }
 
-    // In the scratch the asteroids in play come first, in their order, the lost ones after:
+    // In the scratch the asteroids in play come first, in their order, the lost ones at the end:
     // the sweep then takes only the first ones, and what it leaves goes back to its place.
     const Watch rules = watchOf(nullptr, nullptr, nullptr);
     auto inPlayNow = [&](int i) {
@@ -534,25 +566,15 @@ void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum,
             slot[inPlay++] = j;
         }
     }
-    for (int j = 0, back = inPlay; j < count; ++j) {
+    // Room for a whole vector of copies between the two, however many are lost in the block.
+    const int end = padded(count, widestLanes) + widestLanes;
+    int lostAt = end - (count - inPlay);
+    for (int j = 0, back = lostAt; j < count; ++j) {
         if (!inPlayNow(lo + j)) {
             from[back] = 0;
             slot[back++] = j;
         }
     }
-    const auto copyIn = [&] {
-        for (int a = 0; a < arrays; ++a) {
-            if (state[a] == nullptr) {
-                continue;
-            }
-            const double* src = state[a] + lo;
-            double* dst = scratch.array(a);
-            for (int j = 0; j < count; ++j) {
-                dst[j] = src[slot[j]];
-            }
-        }
-    };
-    copyIn();
     Chunk in{{scratch.array(0), scratch.array(1), scratch.array(2), scratch.array(3),
               scratch.array(4), scratch.array(5), scratch.array(6)},
              rsatSum != nullptr ? scratch.array(7) : nullptr,
@@ -560,39 +582,59 @@ void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum,
              inPlay,
              from,
              slot};
+    in.lostAt = lostAt;
+    in.end = end;
+    in.lanes = layout_.vectors == Vectors::avx512 ? 8 : layout_.vectors == Vectors::avx2 ? 4 : 2;
     if (watched) {
         in.w = watchOf(scratch.array(8), scratch.array(9), scratch.array(10));
     }
+    // The places that hold an asteroid: those in play and the lost ones.
+    const auto eachPlace = [&](auto&& f) {
+        for (int j = 0; j < in.inPlay; ++j) {
+            f(j);
+        }
+        for (int j = in.lostAt; j < in.end; ++j) {
+            f(j);
+        }
+    };
+    const auto copyIn = [&] {
+        for (int a = 0; a < arrays; ++a) {
+            if (state[a] != nullptr) {
+                const double* src = state[a] + lo;
+                double* dst = scratch.array(a);
+                eachPlace([&](int j) { dst[j] = src[slot[j]]; });
+            }
+        }
+    };
+    copyIn();
+    pad(in);
     if (sweepOn(layout_.vectors, pullers_.data(), ticks, c, in, nullptr)) {
         // In play at the start of the block's last tick: not lost before it.
-        for (int j = 0; j < count; ++j) {
-            stepped[slot[j]] = j < in.inPlay || from[j] >= ticks;
-        }
+        eachPlace([&](int j) { stepped[slot[j]] = j < in.inPlay || from[j] >= ticks; });
         if (watched) {
             // The last tick that advanced each one: the block's last for those still in play,
             // the tick before the one it was found lost in for those lost during it.
             double* lastTick = in.w.lastTick;
-            for (int j = 0; j < count; ++j) {
+            eachPlace([&](int j) {
                 lastTick[j] = j < in.inPlay ? tick0 + ticks
                               : from[j] > 0 ? tick0 + from[j]
                                             : lastTick[j];
-            }
+            });
         }
     } else {
         // A zero distance, which is left to the guarded step: the whole block again from the
-        // state, which still holds its start.
+        // state, which still holds its start, every place in its order.
+        in.inPlay = count;
+        in.lostAt = in.end = count;
         std::iota(slot, slot + count, 0);
         copyIn();
         sweepOn(layout_.vectors, pullers_.data(), ticks, c, in, stepped);
     }
     for (int a = 0; a < arrays; ++a) {
-        if (state[a] == nullptr) {
-            continue;
-        }
-        const double* src = scratch.array(a);
-        double* dst = state[a] + lo;
-        for (int j = 0; j < count; ++j) {
-            dst[slot[j]] = src[j];
+        if (state[a] != nullptr) {
+            const double* src = scratch.array(a);
+            double* dst = state[a] + lo;
+            eachPlace([&](int j) { dst[slot[j]] = src[j]; });
         }
     }
 }
@@ -626,7 +668,8 @@ void Engine::work(std::stop_token stop, int worker, int processor) {
         lock.unlock();
         const std::uint64_t mine = seen << 32;
         std::uint64_t ticket = ticket_.load();
-        while ((ticket >> 32) == (seen & 0xffffffff) && (ticket & 0xffffffff) < static_cast<std::uint64_t>(chunks_)) {
+        while ((ticket >> 32) == (seen & 0xffffffff) &&
+               (ticket & 0xffffffff) < static_cast<std::uint64_t>(chunks_)) {
             if (!ticket_.compare_exchange_weak(ticket, ticket + 1)) {
                 continue;  // another worker took it; `ticket` is now the next
             }
