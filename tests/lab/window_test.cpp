@@ -3,6 +3,7 @@
 // pauses, resumes and starts again, the saved figure's words, and memory that cannot be had.
 #include <QApplication>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -49,6 +50,7 @@ class LabWindowTest : public QObject {
   private slots:
     void refusals_data();
     void refusals();
+    void saveRefusals_data();
     void saveRefusals();
     void pauseResumeAndStartAgain();
     void savedFigureInFrench();
@@ -91,58 +93,74 @@ void LabWindowTest::refusals() {
     QVERIFY(!w.saveDataButton->isEnabled());
 }
 
+void LabWindowTest::saveRefusals_data() {
+    QTest::addColumn<QString>("name");  // in a fresh folder holding "dossier/" and "verrouillé/"
+    QTest::addColumn<bool>("picture");  // "Enregistrer l'image", else "Enregistrer les données"
+    QTest::addColumn<QString>("message");  // %1: the name as given, %2: its folder
+    const QString noKind =
+        QStringLiteral("Le nom de l'image doit finir par .png, .svg ou .pdf (et non « %1 »).");
+    const QString missing =
+        QStringLiteral("Impossible d'enregistrer « %1 » : le dossier « %2 » n'existe pas.");
+    const QString locked = QStringLiteral(
+        "Impossible d'enregistrer « %1 » : le dossier « %2 » ne peut pas être écrit.");
+    QTest::newRow("picture without an ending") << "lacunes" << true << noKind;
+    QTest::newRow("picture of an unknown kind") << "lacunes.jpg" << true << noKind;
+    QTest::newRow("data into a missing folder") << "absent/lacunes.ecsv" << false << missing;
+    QTest::newRow("picture into a missing folder") << "absent/lacunes.svg" << true << missing;
+    QTest::newRow("data over a folder")
+        << "dossier" << false
+        << QStringLiteral("Impossible d'enregistrer « %1 » : c'est un dossier.");
+    QTest::newRow("data into a locked folder") << "verrouillé/lacunes.ecsv" << false << locked;
+    QTest::newRow("picture into a locked folder") << "verrouillé/lacunes.png" << true << locked;
+}
+
+// A save refused says why in French and leaves every file as it was.
 void LabWindowTest::saveRefusals() {
+    QFETCH(QString, name);
+    QFETCH(bool, picture);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("dossier")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("verrouillé")));
+    for (const char* old : {"verrouillé/lacunes.ecsv", "dossier/lacunes.ecsv"}) {
+        QFile f(dir.filePath(QString::fromUtf8(old)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("avant\n");
+    }
+    stattest::Locked lock(dir.filePath(QStringLiteral("verrouillé")));
+    if (name.startsWith(QStringLiteral("verrouillé")) && !lock.locked()) {
+        QSKIP(qPrintable(lock.why()));
+    }
+    auto everything = [&] {
+        QStringList files;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile f(file);
+            files << file + QStringLiteral(": ") +
+                         (f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
+        }
+        files.sort();
+        return files;
+    };
+    const QStringList before = everything();
+
     lab::LabWindow w;
     smallRun(w);
     QTest::mouseClick(w.startButton, Qt::LeftButton);
     QVERIFY(waitForFrame(w, [](const lab::Frame&) { return true; }));
-    QSignalSpy saved(w.controller, &lab::Controller::saved);
-
-    QTemporaryDir dir;
-    const QString noExtension = dir.filePath(QStringLiteral("lacunes"));
-    w.saveImageTo(noExtension);
-    QCOMPARE(w.message->text(),
-             QStringLiteral("Le nom de l'image doit finir par .png, .svg ou .pdf (et non « %1 »).")
-                 .arg(noExtension));
-
-    const QString missing = dir.filePath(QStringLiteral("absent/lacunes.ecsv"));
-    w.saveDataTo(missing);
-    QVERIFY(saved.wait(10000));
-    QCOMPARE(w.message->text(),
-             QStringLiteral("Impossible d'enregistrer « %1 » : le dossier « %2 » "
-                            "n'existe pas.")
-                 .arg(missing, dir.filePath(QStringLiteral("absent"))));
-
-    // A folder that cannot be written keeps what it held.
-    const QString locked = dir.filePath(QStringLiteral("verrouillé"));
-    QVERIFY(QDir().mkdir(locked));
-    const QString old = locked + QStringLiteral("/lacunes.ecsv");
-    {
-        QFile f(old);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("avant\n");
+    const QString path = dir.filePath(name);
+    if (picture) {
+        w.saveImageTo(path);
+    } else {
+        w.saveDataTo(path);
     }
-    stattest::Locked lock(locked);
-    if (!lock.locked()) {
-        QSKIP(qPrintable(lock.why()));
-    }
-    for (const QString& name : {old, locked + QStringLiteral("/lacunes.png")}) {
-        saved.clear();
-        if (name.endsWith(QLatin1String(".png"))) {
-            w.saveImageTo(name);
-        } else {
-            w.saveDataTo(name);
-        }
-        QVERIFY(saved.wait(10000));
-        QCOMPARE(saved.first().at(0).toBool(), false);
-        QCOMPARE(w.message->text(),
-                 QStringLiteral("Impossible d'enregistrer « %1 » : le dossier « %2 » ne peut pas "
-                                "être écrit.")
-                     .arg(name, locked));
-    }
-    QFile f(old);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("avant\n"));
+    const QString expected = message.contains(QStringLiteral("%2"))
+                                 ? message.arg(path, QFileInfo(path).path())
+                                 : message.arg(path);
+    QTRY_COMPARE_WITH_TIMEOUT(w.message->text(), expected, 10000);
+    QCOMPARE(everything(), before);
 }
 
 void LabWindowTest::pauseResumeAndStartAgain() {
