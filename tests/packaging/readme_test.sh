@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The README's commands, as it writes them and in its order, on a clone of the repository: the
-# run command builds and opens the window (under Xvfb, closed once it shows), then the package,
+# run command builds and opens the window (under Xvfb, closed once it shows), the laboratory's
+# command opens the laboratory and starts its run (closed once it runs), then the package,
 # then the install for one user and its uninstall. The apt line needs root and the system's
 # package database: only the files they name are checked (the package test unpacks and runs
 # them).
@@ -19,7 +20,7 @@ source_dir=$1
 clone=$2
 
 source "$(dirname "$(realpath "$0")")/../e2e/lib.sh"
-e2e_require git Xvfb xdotool
+e2e_require git Xvfb xdotool xprop
 e2e_setup
 
 fail() {
@@ -29,13 +30,14 @@ fail() {
 
 # The commands, each checked against the README before it runs.
 run_command='bash scripts/run.sh'
+lab_command='build/release/bin/asteroides-labo --start'
 install_command='cmake --install build/release --prefix ~/.local'
 package_command='(cd build/release && cpack -G DEB)'
 # Only their files are checked.
 apt_command='apt install ./build/release/asteroides_*.deb ./build/release/asteroides-batch_*.deb'
 sudo_apt_command="sudo $apt_command"
 uninstall_command="xargs -d '\\n' rm -f < build/release/install_manifest.txt"
-for command in "$run_command" "$package_command" "$apt_command" "$sudo_apt_command" \
+for command in "$run_command" "$lab_command" "$package_command" "$apt_command" "$sudo_apt_command" \
     "$install_command" "$uninstall_command"; do
     grep -qxF "    $command" "$source_dir/README.md" ||
         fail "the README has no line '    $command'"
@@ -81,6 +83,18 @@ if [ -z "$window" ]; then
 fi
 kill "$run_pid"
 echo "'$run_command': built, and the window showed"
+
+# The laboratory from the run command's build: its window, and the run under way, which its
+# title tells ("… — 1,2 révolutions").
+bash -c "exec $lab_command" >"$work/lab.log" 2>&1 &
+lab_pid=$!
+e2e_track "$lab_pid"
+lab_window=$(e2e_find_window_of "$lab_pid" '^Laboratoire des lacunes de Kirkwood' 60)
+[ -n "$lab_window" ] || { cat "$work/lab.log"; fail "'$lab_command' showed no window"; }
+e2e_wait_for 60 eval "xprop -id $lab_window _NET_WM_NAME | grep -q révolutions" ||
+    fail "'$lab_command' did not start its run: $(xprop -id "$lab_window" _NET_WM_NAME)"
+kill "$lab_pid"
+echo "'$lab_command': the laboratory showed and ran"
 
 # The batch program's examples that run from the build, as written, in a scratch folder of the
 # clone's root (they write their files where they are started).
