@@ -25,10 +25,4 @@ Elements elementsAboutSun(const sim::State& s, int i) {
     return el;
 }
 
-void elementsAboutSun(const sim::State& s, int from, int to, Elements* out) {
-    for (int i = from; i < to; ++i) {
-        out[i - from] = elementsAboutSun(s, i);
-    }
-}
-
 }  // namespace science

@@ -20,8 +20,4 @@ struct Elements {
 // Asteroid i's, lost or not.
 Elements elementsAboutSun(const sim::State& s, int i);
 
-// Asteroids from..to - 1 into out[0..to - from - 1], so that callers can split the asteroids
-// between threads.
-void elementsAboutSun(const sim::State& s, int from, int to, Elements* out);
-
 }  // namespace science

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 #include "science/elements.h"
 
@@ -76,21 +75,6 @@ TEST(ScienceElements, AnExactParabolaHasNoSemiMajorAxis) {
     const science::Elements el = science::elementsAboutSun(s, 1);
     EXPECT_FALSE(el.a.has_value());
     EXPECT_DOUBLE_EQ(el.e, 1);
-}
-
-TEST(ScienceElements, ARangeGivesEachAsteroidsOwn) {
-    constexpr int n = std::size(orbits);
-    sim::State s(n);
-    for (int i = 1; i <= n; ++i) {
-        place(s, i, orbits[i - 1]);
-    }
-    std::vector<science::Elements> part(3);
-    science::elementsAboutSun(s, 2, 5, part.data());
-    for (int i = 2; i < 5; ++i) {
-        const science::Elements one = science::elementsAboutSun(s, i);
-        EXPECT_EQ(part[i - 2].a, one.a) << "asteroid " << i;
-        EXPECT_EQ(part[i - 2].e, one.e) << "asteroid " << i;
-    }
 }
 
 }  // namespace
