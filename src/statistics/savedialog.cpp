@@ -2,8 +2,12 @@
 // The save dialog of the statistics window.
 #include "statistics/savedialog.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -32,7 +36,39 @@ SaveDialog::SaveDialog(QWidget* parent, const QString& caption) : QFileDialog(pa
     // Shared by every dialog and never destroyed before them: the file model may still ask it
     // while the dialog goes.
     static NameIconProvider names;
+    setOption(QFileDialog::DontUseNativeDialog);
     setIconProvider(&names);
+    addPreview();
+}
+
+void SaveDialog::addPreview() {
+    preview_ = new PicturePreview(this);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        // Beside the list of files, the row of the folder's contents.
+        grid->addWidget(preview_, 1, grid->columnCount(), Qt::AlignTop);
+    }
+    connect(this, &QFileDialog::currentChanged, preview_, [this](const QString& path) {
+        current_ = path;
+        preview_->showFile(path);
+    });
+    // The list and the detailed view: the file under the pointer, and the selected one again
+    // once the pointer is over no file.
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+        if (!qobject_cast<QFileSystemModel*>(view->model()) || qobject_cast<QHeaderView*>(view)) {
+            continue;  // the side bar of places, the detailed view's header
+        }
+        view->setMouseTracking(true);
+        view->viewport()->setMouseTracking(true);
+        connect(view, &QAbstractItemView::entered, preview_,
+                [this](const QModelIndex& index) { preview_->showFile(fileAt(index)); });
+        connect(view, &QAbstractItemView::viewportEntered, preview_,
+                [this] { preview_->showFile(current_); });
+    }
+}
+
+QString SaveDialog::fileAt(const QModelIndex& index) const {
+    const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
+    return model ? model->filePath(index) : QString();
 }
 
 namespace {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The dialog that names the chart's file: Qt's save dialog, made safe to browse anywhere and
-// taking the typed name as it is typed.
+// The dialog that names the chart's file: Qt's save dialog, made safe to browse anywhere, with a
+// preview of the picture files, and taking the typed name as it is typed.
 #pragma once
 
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QString>
+
+#include "statistics/picturepreview.h"
 
 namespace stats {
 
@@ -19,10 +21,14 @@ class NameIconProvider : public QFileIconProvider {
     QString type(const QFileInfo& info) const override;
 };
 
-// No Q_OBJECT: a subclass that declares one is never replaced by the platform's own dialog.
+// Always Qt's own dialog, never the platform's: it alone has the preview pane, and reads only
+// what the icon provider and the pane allow.
 class SaveDialog : public QFileDialog {
   public:
     SaveDialog(QWidget* parent, const QString& caption);
+
+    // The preview pane beside the list of files.
+    PicturePreview* preview() const { return preview_; }
 
     // Moves the dialog, about to open, out of a folder in which no file can be made (the program
     // started from the desktop's menu runs in its installed, read-only folder): to the user's
@@ -35,7 +41,14 @@ class SaveDialog : public QFileDialog {
     void accept() override;
 
   private:
+    void addPreview();
+    // The file of a row of the dialog's list, or empty.
+    QString fileAt(const QModelIndex& index) const;
+
     QString typed_;  // the name as typed, where Qt would have read it otherwise
+    PicturePreview* preview_ = nullptr;
+    QString current_;  // the file selected in the list, which the pane shows when no other is
+                       // pointed at
 };
 
 }  // namespace stats

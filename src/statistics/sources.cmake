@@ -3,6 +3,7 @@
 target_sources(asteroides_ui PRIVATE
     statistics/chart.cpp
     statistics/chartfile.cpp
+    statistics/picturepreview.cpp
     statistics/savedialog.cpp
     statistics/unit2.cpp
     statistics/button1click.cpp)

@@ -5,9 +5,12 @@
 
 #include <sys/stat.h>
 #include <QAbstractFileIconProvider>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -150,6 +153,9 @@ class Form2Test : public QObject {
     void browsingNeverBlocks_data();
     void browsingNeverBlocks();
     void fileTypesByNameOnly();
+    void previewShowsPicturesByName_data();
+    void previewShowsPicturesByName();
+    void previewNeverReadsWhatIsNoPlainPicture();
     void errorBox_data();
     void errorBox();
 
@@ -819,6 +825,106 @@ void Form2Test::fileTypesByNameOnly() {
     QVERIFY(png.open(QIODevice::WriteOnly));
     png.close();
     QCOMPARE(icons->type(QFileInfo(png.fileName())), mimes.mimeTypeForName("image/png").comment());
+}
+
+void Form2Test::previewShowsPicturesByName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pointedAt");  // under the pointer; otherwise selected
+    QTest::addColumn<bool>("shown");
+
+    for (bool pointed : {false, true}) {
+        const char* how = pointed ? "pointed at" : "selected";
+        QTest::addRow("a bitmap, %s", how) << "chart.bmp" << pointed << true;
+        QTest::addRow("a PNG, %s", how) << "picture.png" << pointed << true;
+        // A whole PNG, which its name does not call one: never read.
+        QTest::addRow("a picture under a name of no picture type, %s", how)
+            << "picture.dat" << pointed << false;
+        QTest::addRow("an empty file named as a picture, %s", how)
+            << "empty.png" << pointed << false;
+        QTest::addRow("a folder named as a picture, %s", how) << "folder.png" << pointed << false;
+    }
+}
+
+// The dialog's preview pane shows the picture file selected or under the pointer, read only
+// when its name says it is a picture and it is a plain file (a pipe would block the window).
+void Form2Test::previewShowsPicturesByName() {
+    QFETCH(QString, name);
+    QFETCH(bool, pointedAt);
+    QFETCH(bool, shown);
+    const QColor colour(20, 180, 90);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(colour);
+    QVERIFY(picture.save(dir_->filePath("chart.bmp"), "BMP"));
+    QVERIFY(picture.save(dir_->filePath("picture.png"), "PNG"));
+    QVERIFY(picture.save(dir_->filePath("picture.dat"), "PNG"));
+    QFile empty(dir_->filePath("empty.png"));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QVERIFY(QDir(dir_->path()).mkdir("folder.png"));
+
+    stats::SaveDialog& dialog = *Form2->savedial;
+    stats::PicturePreview* preview = dialog.preview();
+    QVERIFY(preview);
+    QVERIFY(dialog.isAncestorOf(preview));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog.selectNameFilter("Tous les fichiers (*)");
+    dialog.setDirectory(dir_->path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(loaded.count() > 0 || loaded.wait(5000));
+    const QString path = dir_->filePath(name);
+    QTRY_VERIFY(model->index(path).isValid());
+    // The list of files as the dialog shows it (a list or a detailed view).
+    QAbstractItemView* view = nullptr;
+    for (QAbstractItemView* candidate : dialog.findChildren<QAbstractItemView*>()) {
+        if (candidate->isVisible() && candidate->model() == model &&
+            !qobject_cast<QHeaderView*>(candidate)) {
+            view = candidate;
+        }
+    }
+    QVERIFY(view);
+    // The pane stands in the dialog, beside the list.
+    QVERIFY(preview->isVisible());
+    const QRect pane(preview->mapTo(&dialog, QPoint()), preview->size());
+    QVERIFY(dialog.rect().contains(pane));
+    QVERIFY(!pane.intersects(QRect(view->mapTo(&dialog, QPoint()), view->size())));
+    const QModelIndex index = model->index(path);
+    QTRY_VERIFY(view->visualRect(index).isValid());
+    const QPoint at = view->visualRect(index).center();
+    if (pointedAt) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->viewport()->mapToGlobal(at)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+    } else {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    if (shown) {
+        QTRY_COMPARE(preview->shownFile(), path);
+        const QImage image = preview->pixmap().toImage();
+        QCOMPARE(image.size(), picture.size());
+        QCOMPARE(image.pixelColor(10, 10), colour);
+    } else {
+        // Long enough for a read that a pipe would block for good.
+        QTest::qWait(200);
+        QVERIFY(preview->shownFile().isEmpty());
+        QVERIFY(preview->pixmap().isNull());
+    }
+    dialog.hide();
+}
+
+// The pane itself, handed what the list never shows: a pipe named as a picture, and a link to it,
+// are never opened (a read from a pipe would block the window for good).
+void Form2Test::previewNeverReadsWhatIsNoPlainPicture() {
+    QCOMPARE(mkfifo(QFile::encodeName(dir_->filePath("pipe.bmp")).constData(), 0600), 0);
+    QVERIFY(QFile::link(dir_->filePath("pipe.bmp"), dir_->filePath("link.png")));
+    stats::PicturePreview* preview = Form2->savedial->preview();
+    for (const QString& path : {dir_->filePath("pipe.bmp"), dir_->filePath("link.png")}) {
+        preview->showFile(path);
+        QVERIFY2(preview->shownFile().isEmpty(), qPrintable(path));
+        QVERIFY(!stats::PicturePreview::isPictureByName(QFileInfo(path)));
+    }
 }
 
 void Form2Test::errorBox_data() {
