@@ -18,7 +18,7 @@ run_packages=(
 test_packages=(
     python3 git
     libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool x11-apps x11-utils imagemagick openbox libxml2-utils tidy desktop-file-utils
+    xvfb xauth xdotool x11-apps x11-utils imagemagick openbox twm libxml2-utils tidy desktop-file-utils
     appstream lintian file
     libpng-dev poppler-utils
     python3-astropy python3-pandas

@@ -1,68 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window surface: owned components, graphic controls painted and hit-tested, outer size.
+// The window surface: owned components, graphic controls painted and hit-tested. The outer
+// size and the frame are in platform/formframe.cpp.
 #include "platform/form.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QWindow>
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-
-#ifdef ASTEROIDES_HAVE_XCB
-#include <xcb/xcb.h>
-#include <QGuiApplication>
-#endif
 
 namespace platform {
-
-namespace {
-
-// The frame as the window system reports it now. Not QWidget::frameGeometry(): a widget takes
-// in its window's frame only when the window moves or is resized, and a window manager can frame
-// a window without either (openbox, when it leaves the window where it was asked to be).
-QMargins marginsOf(const QWidget& widget) {
-    const QWindow* window = widget.windowHandle();
-    return window ? window->frameMargins() : QMargins();
-}
-
-// Until a window manager has set the frame's extents, Qt measures the frame from the window's
-// parents, and while the window is being reparented that gives margins that no frame has
-// (negative, the frame still 1 x 1): those are not the frame.
-bool couldBeFrame(const QMargins& m) {
-    return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
-}
-
-#ifdef ASTEROIDES_HAVE_XCB
-// The atom of the property in which a window manager gives a window's frame extents; none where
-// the program does not run on X11.
-xcb_atom_t frameExtentsAtom() {
-    static const xcb_atom_t atom = [] {
-        const auto* x11 =
-            qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-        if (!connection) {
-            return xcb_atom_t(XCB_ATOM_NONE);
-        }
-        static const char name[] = "_NET_FRAME_EXTENTS";
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    }();
-    return atom;
-}
-#endif
-
-}  // namespace
 
 Form::Form(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     repaintTimer_.setSingleShot(true);
     connect(&repaintTimer_, &QTimer::timeout, this, &Form::repaintDue);
+    frameSettle_.setSingleShot(true);
+    frameSettle_.setInterval(frameSettleMs);
+    connect(&frameSettle_, &QTimer::timeout, this, &Form::askAgainForFrame);
 }
 
 Form::~Form() {
@@ -98,161 +53,6 @@ void Form::removeGraphic(GraphicControl* control) {
         captured_ = nullptr;
     }
     invalidate(control->painted_);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Outer size
-
-QSize Form::sizeWithin(QSize outer) const {
-    return outer.shrunkBy(frame_).expandedTo(QSize(1, 1));
-}
-
-void Form::setOuterSize(int width, int height) {
-    askedOuter_ = QSize(width, height);
-    askedSize_ = sizeWithin(askedOuter_);
-    resize(askedSize_);
-}
-
-QPoint Form::desktopCentreFor(QSize outer) const {
-    const QScreen* where = screen();
-    if (!where) {
-        return pos();
-    }
-    const QRect desktop = where->virtualGeometry();
-    return QPoint(desktop.left() + std::max((desktop.width() - outer.width()) / 2, 0),
-                  desktop.top() + std::max((desktop.height() - outer.height()) / 2, 0));
-}
-
-void Form::moveToDesktopCentre() {
-    const QPoint at = desktopCentreFor(outerSize());
-    moveFrame(at.x(), at.y());
-    askedCentre_ = true;
-}
-
-void Form::moveFrame(int left, int top) {
-    const QPoint at(left, top);
-    // The window itself, by the frame as it stands: move() would place it by the frame the
-    // widget took in at its last move or resize.
-    setGeometry(QRect(at + QPoint(frame_.left(), frame_.top()), size()));
-    if (!framedSinceShown_ && frame_.isNull() && windowHandle()) {
-        // No frame yet: the window manager is asked as well to put the corner of whatever
-        // frame it gives there, so that its own placement, when it frames the window, is this.
-        windowHandle()->setFramePosition(at);
-    }
-    askedCentre_ = false;
-    askedFrameAt_ = at;
-}
-
-void Form::checkOuterSize() {
-    const QSize outer = outerSize();
-    if (outer != lastOuter_) {
-        lastOuter_ = outer;
-        if (onResize) {
-            onResize();
-        }
-    }
-}
-
-void Form::checkFrame() {
-    frameCheckQueued_ = false;
-    const QMargins margins = marginsOf(*this);
-    // No frame at all, read before the window manager has framed the window shown again,
-    // is the window not framed yet rather than a frame taken off: the last frame stays.
-    if (couldBeFrame(margins) && (!margins.isNull() || framedSinceShown_)) {
-        frame_ = margins;
-        framedSinceShown_ = true;
-    }
-    // On X11 the frame counts once the window manager has reported its extents: until then Qt
-    // measures it from the window's parents, which can catch a frame half made while the window
-    // is being reparented.
-    if (shownOnce_ && !framed_ && !frame_.isNull() && (extentsReported_ || !onX11())) {
-        framed_ = true;
-        askAgainForFrame();
-    }
-    checkOuterSize();
-}
-
-void Form::askAgainForFrame() {
-    // A size given by the user or the window manager in the meantime stays.
-    QSize client = size();
-    if (askedOuter_.isValid() && client == askedSize_) {
-        client = askedSize_ = sizeWithin(askedOuter_);
-    }
-    QPoint frameAt = geometry().topLeft() - QPoint(frame_.left(), frame_.top());
-    if (askedCentre_) {
-        frameAt = desktopCentreFor(client.grownBy(frame_));
-    } else if (askedFrameAt_) {
-        frameAt = *askedFrameAt_;
-    }
-    // Size and place in one request: asked apart, Qt asks for the size together with the
-    // place where it believes the window stands, which while a window manager frames a window
-    // can be a passing one (the corner of the screen).
-    setGeometry(QRect(frameAt + QPoint(frame_.left(), frame_.top()), client));
-}
-
-bool Form::onX11() {
-#ifdef ASTEROIDES_HAVE_XCB
-    return frameExtentsAtom() != XCB_ATOM_NONE;
-#else
-    return false;
-#endif
-}
-
-void Form::queueFrameCheck() {
-    if (!frameCheckQueued_) {
-        frameCheckQueued_ = true;
-        QMetaObject::invokeMethod(this, &Form::checkFrame, Qt::QueuedConnection);
-    }
-}
-
-bool Form::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-#ifdef ASTEROIDES_HAVE_XCB
-    // On X11 a window manager gives the frame's extents in a property of the window
-    // (_NET_FRAME_EXTENTS), and frames the window with a reparenting and a configure event
-    // that may leave its size and place as they were: Qt takes the new frame in as it handles
-    // these events, after this filter.
-    if (eventType == "xcb_generic_event_t") {
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        const int type = event->response_type & ~0x80;
-        if (type == XCB_PROPERTY_NOTIFY) {
-            const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
-            if (change->atom == frameExtentsAtom() && change->state == XCB_PROPERTY_NEW_VALUE) {
-                extentsReported_ = true;
-            }
-        }
-        if (type == XCB_PROPERTY_NOTIFY || type == XCB_CONFIGURE_NOTIFY ||
-            type == XCB_REPARENT_NOTIFY) {
-            queueFrameCheck();
-        }
-    }
-#endif
-    return QWidget::nativeEvent(eventType, message, result);
-}
-
-void Form::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        if (centreWhenShown) {
-            moveToDesktopCentre();
-        }
-    }
-    checkFrame();
-}
-
-void Form::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    framedSinceShown_ = false;
-}
-
-void Form::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    checkFrame();
-}
-
-void Form::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    checkFrame();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A top-level window that owns its components in a numbered list, paints its graphic controls
 // on its own surface, and knows its outer size (frame and caption included).
+//
+// Implemented in platform/form.cpp (components, painting, mouse) and platform/formframe.cpp
+// (the outer size, the frame and the places asked for it).
 #pragma once
 
 #include <QByteArray>
@@ -59,6 +62,9 @@ class Form : public QWidget {
     // Repaints asked for by the controls are merged and spaced at least this far apart: about as
     // often as a screen can show them, however often the markers move.
     static constexpr int repaintIntervalMs = 16;
+    // How long the window manager's configure events must have stopped, once it has framed the
+    // window, before the size and place are asked again for the frame.
+    static constexpr int frameSettleMs = 100;
 
     // Asks for a repaint of the whole surface, or of an area of it, at the next repaint (at most
     // one per repaint interval). Graphic controls ask for their own old and new places.
@@ -110,6 +116,7 @@ class Form : public QWidget {
     bool clickPending_ = false;  // the left button went down on captured_, and nothing else since
     Qt::CursorShape shownCursor_ = Qt::ArrowCursor;
 
+    // The frame (platform/formframe.cpp).
     // The window system tells of a frame in its own events, which Qt does not pass on as a move
     // or a resize: the frame is looked at again after each of them has been handled.
     void queueFrameCheck();
@@ -118,6 +125,9 @@ class Form : public QWidget {
     void askAgainForFrame();
     // Whether the window system is X11, where window managers report frames in a property.
     static bool onX11();
+    // On X11, under a window manager that reports no frame: the frame its parents make around
+    // the window, once the window is mapped in it.
+    std::optional<QMargins> frameMadeByParents() const;
     // The window's own size for this outer size, with the frame as it stands.
     QSize sizeWithin(QSize outer) const;
     // Where the frame's top left corner goes for a window of this outer size centred on the
@@ -131,6 +141,11 @@ class Form : public QWidget {
     bool framedSinceShown_ = false;  // ... since the window was last shown
     bool frameCheckQueued_ = false;
     bool extentsReported_ = false;  // the window manager has set the frame's extents (X11)
+    bool mappedInX11_ = false;      // the window is mapped (X11)
+    QSize appliedSize_;             // as the window system last configured it (X11), if it did
+    // Single shot, from the first frame on X11 until no configure event has come for a while:
+    // then the size and place are asked again for the frame.
+    QTimer frameSettle_;
     // The last outer size asked of setOuterSize, and the size it gave the window.
     QSize askedOuter_;
     QSize askedSize_;

@@ -4,6 +4,7 @@
 target_sources(asteroides_platform PRIVATE
     platform/errorbox.cpp
     platform/form.cpp
+    platform/formframe.cpp
     platform/graphic.cpp
     platform/statusbar.cpp
     platform/widgets.cpp

@@ -33,7 +33,7 @@ e2e_setup() {
 # since another program of that name may come first in PATH.
 im_convert=/usr/bin/convert
 e2e_begin_framed() {
-    e2e_require Xvfb openbox xdotool import "$im_convert" compare identify xwininfo xprop
+    e2e_require Xvfb "${E2E_WM:-openbox}" xdotool import "$im_convert" compare identify xwininfo xprop
     mkdir -p "$artifacts"
     rm -f "$artifacts"/*
     e2e_setup
@@ -72,12 +72,26 @@ e2e_start_x() {
     export QT_QPA_PLATFORM=xcb
 }
 
-# openbox, its messages in LOG; returns once it has started. Its name on the root window comes
-# earlier, while it is still setting up: a window mapped then is framed by its start-up pass, later
-# and otherwise than one mapped when it runs. With a CONFIG file, openbox runs by it instead of its
-# own. Sets e2e_wm_pid.
+# The window manager, its messages in LOG; returns once it has started. Sets e2e_wm_pid.
+# openbox unless E2E_WM is twm. openbox's name on the root window comes earlier, while it is still
+# setting up: a window mapped then is framed by its start-up pass, later and otherwise than one
+# mapped when it runs. With a CONFIG file, openbox runs by it instead of its own. twm sets no
+# frame extents and no name on the root window; it draws its titles in the X server's own font.
 e2e_start_wm() {
     local log=$1 _ config=()
+    if [ "${E2E_WM:-openbox}" = twm ]; then
+        printf '%sFont "fixed"\n' Title Resize Menu Icon IconManager >"$work/twmrc"
+        LC_ALL=C twm -f "$work/twmrc" >"$log" 2>&1 &
+        e2e_wm_pid=$!
+        e2e_track $!
+        # It has started once it has made its own windows on the root window.
+        for _ in $(seq 100); do
+            [ "$(xwininfo -root -children | grep -c '^ *0x')" -gt 0 ] && return 0
+            sleep 0.1
+        done
+        echo "FAIL: twm did not start (see $log)"
+        exit 1
+    fi
     [ -n "${2:-}" ] && config=(--config-file "$2")
     rm -f "$work/wm-started"
     openbox "${config[@]}" --startup "touch '$work/wm-started'" >"$log" 2>&1 &
@@ -105,11 +119,33 @@ e2e_client_box() {
 }
 
 # The frame that the window manager has put around a window: "left right top bottom", zeros
-# while there is none.
+# while there is none. From its extents, or, under a window manager that sets none, from the
+# window's parents.
 e2e_frame_extents() {
     local extents
     extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+    if [ -z "$extents" ] && ! xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_FRAME_EXTENTS
+    then
+        extents=$(e2e_frame_from_parents "$1")
+    fi
     echo "${extents:-0 0 0 0}"
+}
+
+# The frame around a window up to the outer edge of its topmost parent below the root, border
+# included: "left right top bottom"; nothing while the window has no parent of its own.
+e2e_frame_from_parents() {
+    local top=$1 line x y w h fx fy fw fh border
+    while line=$(xwininfo -tree -id "$top" 2>/dev/null | grep 'Parent window id:') &&
+        [[ $line != *"(the root window)"* ]]; do
+        top=$(awk '{print $4}' <<<"$line")
+    done
+    [ "$top" != "$1" ] || return 0
+    read -r x y w h <<<"$(e2e_client_box "$1")"
+    # xwininfo's corner of a window is the outer corner of its border.
+    read -r fx fy fw fh border <<<"$(xwininfo -id "$top" | awk '/Absolute upper-left X/ {x = $4}
+        /Absolute upper-left Y/ {y = $4} /Width:/ {w = $2} /Height:/ {h = $2}
+        /Border width:/ {b = $3} END {print x, y, w, h, b}')"
+    echo "$((x - fx)) $((fx + fw + 2 * border - x - w)) $((y - fy)) $((fy + fh + 2 * border - y - h))"
 }
 
 # The outer box of a window, frame included: "left top width height".

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The window sized at once, within its first second on the screen: maximised from its title bar
-# or resized by its user, under a window manager and without one, or given a size of its own by
-# the window manager's rule for it. The size stays, the window is laid out for it (the Sun at half
+# or resized by its user, under a window manager (openbox, or twm, which sets no frame extents)
+# and without one, or given a size of its own by the window manager's rule for it. The size stays, the window is laid out for it (the Sun at half
 # the outer size, START, the status bar and the logo in their places) and stays so seconds later.
 #
 #   resize_e2e.sh PROGRAM SHOTCHECK ARTIFACTS_DIR
@@ -18,6 +18,7 @@ screen_w=1280
 screen_h=1024
 
 source "$(dirname "$(realpath "$0")")/lib.sh"
+e2e_require twm
 e2e_begin_framed
 
 # How long a window manager may take to frame a new window, and how long the size is watched
@@ -26,13 +27,20 @@ frame_patience=10
 watch_seconds=4
 
 # One display per case, so that the cases with and without a window manager stay apart.
-# case: name, window manager (yes, no, or by a rule that sizes the window), what the user does,
-# the client size expected (the outer size is the screen's when maximised).
+# case: name, window manager (yes, no, twm, or by a rule that sizes the window), what the user
+# does, the client size expected (the outer size is the screen's when maximised). An early resize
+# is asked as soon as the window shows, while the window manager may still be framing it; a held
+# one while the window manager is held back, so that it frames the window and resizes it at once.
 cases=(
-    "maximised    yes  maximise"
-    "resized      yes  resize    900 700"
-    "resized-bare no   resize    900 700"
-    "sized-by-wm  rule nothing   900 700"
+    "maximised     yes  maximise"
+    "resized       yes  resize       900 700"
+    "resized-early yes  resize-early 900 700"
+    "resized-bare  no   resize       900 700"
+    "resized-twm   twm  resize       900 700"
+    "early-twm     twm  resize-early 900 700"
+    "resized-held  yes  resize-held  900 700"
+    "held-twm      twm  resize-held  900 700"
+    "sized-by-wm   rule nothing      900 700"
 )
 # openbox with one rule: the program's main window opens with a client of 900 x 700.
 cat >"$work/sizing-rule.xml" <<EOF
@@ -73,22 +81,39 @@ for spec in "${cases[@]}"; do
     x_pid=${e2e_pids[-1]}
     case $wm in
     yes) e2e_start_wm "$artifacts/openbox-$name.log" ;;
+    twm) E2E_WM=twm e2e_start_wm "$artifacts/twm-$name.log" ;;
     rule) e2e_start_wm "$artifacts/openbox-$name.log" "$work/sizing-rule.xml" ;;
     esac
 
+    [ "$action" = resize-held ] && kill -STOP "$e2e_wm_pid"
     "$program" >"$artifacts/program-$name.out" 2>"$artifacts/program-$name.err" &
     pid=$!
+    if [ "$action" = resize-held ]; then
+        # Not shown yet: the window manager has its request to map the window.
+        held=
+        for _ in $(seq 300); do
+            held=$(xdotool search --pid "$pid" --name '^Astéroïdes$' 2>/dev/null | head -n 1) || true
+            [ -n "$held" ] && break
+            sleep 0.1
+        done
+        sleep 1
+        [ -n "$held" ] && xdotool windowsize "$held" "$want_w" "$want_h"
+        kill -CONT "$e2e_wm_pid"
+    fi
     window=$(e2e_find_window_of "$pid" '^Astéroïdes$' 30)
     verdict=
     if [ -z "$window" ]; then
         verdict="the window did not open"
+    elif [ "$action" = resize-early ] && ! xdotool windowsize "$window" "$want_w" "$want_h"; then
+        verdict="xdotool could not resize the window"
     elif [ "$wm" != no ] && ! e2e_wait_for "$frame_patience" framed "$window"; then
         verdict="the window manager did not frame the window"
     else
-        # The user acts once the program has placed the window for its frame: a size that
-        # reaches the window manager while the program is still taking in the first frame can
-        # cross the program's own request for the designed size.
-        [ "$wm" = yes ] && { e2e_wait_for "$frame_patience" centred "$window" || true; }
+        # Otherwise the user acts once the program has placed the window for its frame.
+        if [[ $action != resize-early && $action != resize-held ]] &&
+            { [ "$wm" = yes ] || [ "$wm" = twm ]; }; then
+            e2e_wait_for "$frame_patience" centred "$window" || true
+        fi
         case $action in
         maximise)
             # A double click on the title bar, as a user maximises a window under openbox.

@@ -10,14 +10,15 @@
 #   startup_e2e.sh PROGRAM SHOTCHECK ARTIFACTS_DIR [STARTS]
 #
 # E2E_BUSY_CPUS (default 2) sets how many processors are kept busy, E2E_HOLDS the seconds the
-# window manager is held back at the starts in turn (default "0 4 0 1 0 4 0 2").
+# window manager is held back at the starts in turn (default "0 4 0 1 0 4 0 2"), E2E_WM the window
+# manager (openbox, or twm, which sets no frame extents).
 # Exits 77 (skipped) when a tool is missing, 1 when a start failed; the screenshots of the
 # failed starts are kept in ARTIFACTS_DIR/startup.
 set -euo pipefail
 
 program=$(realpath "$1")
 shotcheck=$(realpath "$2")
-artifacts=${ASTEROIDES_ARTIFACTS:-$3}/startup
+artifacts=${ASTEROIDES_ARTIFACTS:-$3}/startup${E2E_WM:+-$E2E_WM}
 starts=${4:-25}
 screen_w=1280
 screen_h=1024
@@ -28,7 +29,7 @@ e2e_begin_framed
 e2e_busy_cpus
 
 e2e_start_x "${screen_w}x${screen_h}" "$artifacts/xvfb.log"
-e2e_start_wm "$artifacts/openbox.log"
+e2e_start_wm "$artifacts/${E2E_WM:-openbox}.log"
 e2e_busy_loops
 
 # The frame box "left top width height" of the designed outer size in the centre of the screen.
