@@ -53,23 +53,40 @@ e2e_cleanup() {
 }
 
 # Xvfb with a WIDTHxHEIGHT screen on a display number of its own choosing, its messages in LOG;
-# DISPLAY is exported and Qt is told to use it.
+# returns once the server answers. DISPLAY is exported and Qt is told to use it. The server never
+# resets: by default it resets whenever its last client leaves, and closes meanwhile a client
+# that is still connecting (a window manager started while a tool polls the screen is then told
+# that the display cannot be opened).
 e2e_start_x() {
-    local size=$1 log=$2 _
+    local size=$1 log=$2 x_pid
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$log" &
-    e2e_track $!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    if [ ! -s "$work/display" ]; then
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$log" &
+    x_pid=$!
+    e2e_track $x_pid
+    # The number comes once the whole line is written, and the server listens from then on.
+    if ! e2e_wait_for 30 e2e_alive_and "$x_pid" grep -q '^[0-9][0-9]*$' "$work/display"; then
         echo "FAIL: Xvfb did not start (see $log)"
         exit 1
     fi
     DISPLAY=:$(head -n1 "$work/display")
     export DISPLAY
     export QT_QPA_PLATFORM=xcb
+    if ! e2e_wait_for 30 e2e_alive_and "$x_pid" xprop -root -len 0 _NET_SUPPORTED; then
+        echo "FAIL: Xvfb on $DISPLAY did not answer (see $log)"
+        exit 1
+    fi
+}
+
+# Runs the command while process PID lives: true if it succeeded. Ends the script with a failure
+# once the process is gone, so that a wait on a dead server or window manager stops at once.
+e2e_alive_and() {
+    local pid=$1
+    shift
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "FAIL: process $pid ended while it was awaited"
+        exit 1
+    fi
+    "$@" >/dev/null 2>&1
 }
 
 # The window manager, its messages in LOG; returns once it has started. Sets e2e_wm_pid.
@@ -84,25 +101,29 @@ e2e_start_wm() {
         LC_ALL=C twm -f "$work/twmrc" >"$log" 2>&1 &
         e2e_wm_pid=$!
         e2e_track $!
-        # It has started once it has made its own windows on the root window.
-        for _ in $(seq 100); do
-            [ "$(xwininfo -root -children | grep -c '^ *0x')" -gt 0 ] && return 0
-            sleep 0.1
-        done
-        echo "FAIL: twm did not start (see $log)"
-        exit 1
+        # It makes its own windows on the root window only once it has taken the requests to
+        # map and configure the windows there: from then on it frames every window shown.
+        if ! e2e_wait_for 30 e2e_alive_and "$e2e_wm_pid" e2e_root_has_children; then
+            echo "FAIL: twm did not start: $(head -c 300 "$log")"
+            exit 1
+        fi
+        return 0
     fi
     [ -n "${2:-}" ] && config=(--config-file "$2")
     rm -f "$work/wm-started"
     openbox "${config[@]}" --startup "touch '$work/wm-started'" >"$log" 2>&1 &
     e2e_wm_pid=$!
     e2e_track $!
-    for _ in $(seq 100); do
-        [ -e "$work/wm-started" ] && return 0
-        sleep 0.1
-    done
-    echo "FAIL: openbox did not start (see $log)"
-    exit 1
+    if ! e2e_wait_for 30 e2e_alive_and "$e2e_wm_pid" test -e "$work/wm-started"; then
+        echo "FAIL: openbox did not start: $(head -c 300 "$log")"
+        exit 1
+    fi
+}
+
+# Whether the root window has a child window. grep reads the whole list: one that stopped at the
+# first line could cut xwininfo off, which pipefail would count as a failure.
+e2e_root_has_children() {
+    xwininfo -root -children | grep '^ *0x' >/dev/null
 }
 
 # Prints the id of a visible window whose name matches the pattern, waiting up to SECONDS
