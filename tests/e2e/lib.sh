@@ -126,6 +126,22 @@ e2e_root_has_children() {
     xwininfo -root -children | grep '^ *0x' >/dev/null
 }
 
+# alt+F4 to the window, as a user closes it under openbox, once the window holds the focus: a
+# window just shown can take the focus after it was given to another, and the keys would then
+# close that one. False if the window never held the focus.
+e2e_close_window() {
+    local _
+    for _ in $(seq 50); do
+        xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+        sleep 0.2
+        if [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; then
+            xdotool key --clearmodifiers alt+F4
+            return 0
+        fi
+    done
+    return 1
+}
+
 # Prints the id of a visible window whose name matches the pattern, waiting up to SECONDS
 # (default 10); prints nothing when none came.
 e2e_find_window() {

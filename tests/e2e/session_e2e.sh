@@ -399,7 +399,7 @@ frozen_again() {
 }
 wait_until "the markers still move with \"Affichage\" up" frozen_again
 "$im_convert" "$artifacts/18-trail.png" -crop "694x595+$MX+$MY" +repage "$work/trail.png"
-xdotool windowactivate --sync "$stats" key --clearmodifiers alt+F4
+e2e_close_window "$stats" || fail "the statistics window never took the focus"
 closed() {
     [ -z "$(xdotool search --onlyvisible --name '^Histogramme en fréquence$' 2>/dev/null)" ] &&
         main_centred
@@ -431,7 +431,7 @@ expected="file://$work/s%C3%A9ance%20d'essai/aide.htm"
 # --- End of the session ----------------------------------------------------------------------------
 step="ending"
 kill -0 "$program_pid" 2>/dev/null || fail "the program has ended"
-xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
+e2e_close_window "$main" || fail "the main window never took the focus"
 ended() {
     ! kill -0 "$program_pid" 2>/dev/null
 }

@@ -135,7 +135,7 @@ done
 stats_shown() {
     xdotool search --onlyvisible --name '^Histogramme en fréquence$' >/dev/null 2>&1
 }
-xdotool windowactivate --sync "$stats" key --clearmodifiers alt+F4
+e2e_close_window "$stats" || fail "the statistics window never took the focus"
 e2e_wait_for "$patience" eval '! stats_shown' || fail "the statistics window is still shown"
 sleep 0.3
 read -r mx my mw mh <<<"$(e2e_frame_box "$main")"
@@ -148,7 +148,7 @@ kill -0 "$program_pid" || fail "the program ended with the statistics window"
 # Closing the main window ends the program, even with the statistics window open.
 xdotool mousemove --window "$main" 50 201 click 1
 [ -n "$(e2e_find_window '^Histogramme en fréquence$')" ] || fail "the statistics window did not open again"
-xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
+e2e_close_window "$main" || fail "the main window never took the focus back"
 e2e_wait_for "$patience" eval '! kill -0 "$program_pid" 2>/dev/null' ||
     fail "the program goes on after its main window was closed"
 echo "PASS"
