@@ -39,6 +39,21 @@ e2e_begin_framed() {
     e2e_setup
 }
 
+# A framed desktop for a run under openbox: its tools (or a skip), the artefacts and scratch
+# directories, an X server with a WIDTHxHEIGHT screen and the window manager, their messages in
+# the artefacts directory.
+e2e_framed_desktop() {
+    e2e_begin_framed
+    e2e_start_x "$1" "$artifacts/xvfb.log"
+    e2e_start_wm "$artifacts/openbox.log"
+}
+
+# Ends the run with a failed check, said on the error output. A script may define its own.
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
 e2e_track() {
     e2e_pids+=("$1")
 }

@@ -19,17 +19,7 @@ screen_h=1024
 patience=30 # seconds a window may take to answer, on a loaded machine and in a sanitizer build
 
 source "$(dirname "$(realpath "$0")")/lib.sh"
-
-e2e_begin_framed
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# A display number of the server's own choosing, and a window manager that frames windows.
-e2e_start_x "${screen_w}x${screen_h}" "$artifacts/xvfb.log"
-e2e_start_wm "$artifacts/openbox.log"
+e2e_framed_desktop "${screen_w}x${screen_h}"
 
 # Colour of a pixel of a picture file as "r,g,b".
 pixel() {

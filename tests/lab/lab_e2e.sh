@@ -20,15 +20,7 @@ artifacts=${ASTEROIDES_ARTIFACTS:-${3:-$PWD/artifacts}}/lab
 patience=60 # seconds a window may take to answer, on a loaded machine and in a sanitizer build
 
 source "$(dirname "$(realpath "$0")")/../e2e/lib.sh"
-e2e_begin_framed
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-e2e_start_x 1400x900 "$artifacts/xvfb.log"
-e2e_start_wm "$artifacts/openbox.log"
+e2e_framed_desktop 1400x900
 cd "$work"
 
 # The window's title: "Laboratoire des lacunes de Kirkwood — 12,3 révolutions[ (en pause)]".
