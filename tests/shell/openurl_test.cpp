@@ -279,6 +279,26 @@ struct PathGuard {
     ~PathGuard() { qputenv("PATH", saved); }
 };
 
+// Why a run of the platform's own route to the desktop is not taken here, or nothing when it is.
+// It needs an X server and is taken only as its own CTest entry under xvfb-run, which sets
+// ASTEROIDES_STUB_DESKTOP; Windows hands the pages to the shell's own call instead.
+const char* realDesktopSkipped() {
+#ifdef _WIN32
+    return "the pages go through the shell's own call on Windows";
+#else
+    return qEnvironmentVariableIsEmpty("ASTEROIDES_STUB_DESKTOP")
+               ? "runs as its own CTest entry under xvfb-run"
+               : nullptr;
+#endif
+}
+
+// The folder of a run of the platform's own route, which comes back as the current directory
+// after it.
+struct RealDesktopRun {
+    CurrentDirGuard guard;
+    QTemporaryDir temp;
+};
+
 }  // namespace
 
 void OpenUrlTest::refusalIsReported_data() {
@@ -358,20 +378,15 @@ void OpenUrlTest::refusalIsReported() {
 
 // The platform's own route to the desktop, through a stand-in "xdg-open" that writes down its
 // arguments: the path must arrive as one argument naming the file, and nothing in the name may run.
-// Needs an X server; CTest runs it under xvfb-run with ASTEROIDES_STUB_DESKTOP set.
 void OpenUrlTest::realDesktopRunsNothing() {
-#ifdef _WIN32
-    QSKIP("the help page goes through the shell's own call on Windows");
-#else
-    if (qEnvironmentVariableIsEmpty("ASTEROIDES_STUB_DESKTOP"))
-        QSKIP("runs as its own CTest entry under xvfb-run");
-    CurrentDirGuard guard;
-    QTemporaryDir temp;
-    QVERIFY(temp.isValid());
-    const QString log = temp.filePath("xdg-open.log");
-    QVERIFY(QDir(temp.path()).mkdir("bin"));
+    if (const char* why = realDesktopSkipped())
+        QSKIP(why);
+    RealDesktopRun run;
+    QVERIFY(run.temp.isValid());
+    const QString log = run.temp.filePath("xdg-open.log");
+    QVERIFY(QDir(run.temp.path()).mkdir("bin"));
     {
-        QFile stub(temp.filePath("bin/xdg-open"));
+        QFile stub(run.temp.filePath("bin/xdg-open"));
         QVERIFY(stub.open(QIODevice::WriteOnly));
         stub.write(
             "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$ASTEROIDES_STUB_LOG.part\"\n"
@@ -379,10 +394,10 @@ void OpenUrlTest::realDesktopRunsNothing() {
         stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     qputenv("ASTEROIDES_STUB_LOG", log.toLocal8Bit());
-    qputenv("PATH", (temp.filePath("bin") + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
+    qputenv("PATH", (run.temp.filePath("bin") + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
 
-    QVERIFY(QDir(temp.path()).mkdir(kHostileName));
-    const QString dir = temp.filePath(kHostileName);
+    QVERIFY(QDir(run.temp.path()).mkdir(kHostileName));
+    const QString dir = run.temp.filePath(kHostileName);
     QVERIFY(createFile(dir + "/aide.htm"));
     QVERIFY(QDir::setCurrent(dir));
 
@@ -396,7 +411,7 @@ void OpenUrlTest::realDesktopRunsNothing() {
     QVERIFY2(url.isLocalFile(), qPrintable(lines.value(1)));
     QCOMPARE(canonical(url.toLocalFile()), canonical(dir + "/aide.htm"));
     QTest::qWait(200);  // anything the name could have started has had time to run
-    QVERIFY(!QFile::exists(temp.filePath("marker")));
+    QVERIFY(!QFile::exists(run.temp.filePath("marker")));
     QVERIFY(!QFile::exists(dir + "/marker"));
 
     file.close();
@@ -406,29 +421,23 @@ void OpenUrlTest::realDesktopRunsNothing() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromLocal8Bit(file.readAll()),
              QStringLiteral("1\nhttp://fr.wikipedia.org/wiki/Lacunes_de_Kirkwood\n"));
-#endif
 }
 
 // The platform's own route with no opener installed: both commands are refused, so that the
-// window can say why. Runs as its own CTest entry under xvfb-run.
+// window can say why.
 void OpenUrlTest::realDesktopWithoutOpener() {
-#ifdef _WIN32
-    QSKIP("the desktop always has an opener there");
-#else
-    if (qEnvironmentVariableIsEmpty("ASTEROIDES_STUB_DESKTOP"))
-        QSKIP("runs as its own CTest entry under xvfb-run");
-    CurrentDirGuard guard;
-    QTemporaryDir temp;
-    QVERIFY(temp.isValid());
-    QVERIFY(createFile(temp.filePath("aide.htm")));
-    QVERIFY(QDir::setCurrent(temp.path()));
+    if (const char* why = realDesktopSkipped())
+        QSKIP(why);
+    RealDesktopRun run;
+    QVERIFY(run.temp.isValid());
+    QVERIFY(createFile(run.temp.filePath("aide.htm")));
+    QVERIFY(QDir::setCurrent(run.temp.path()));
     // No program at all on PATH, and no browser named by the environment.
-    PathGuard path(temp.filePath("no-such-folder"));
+    PathGuard path(run.temp.filePath("no-such-folder"));
     qunsetenv("BROWSER");
     qunsetenv("DEFAULT_BROWSER");
     QVERIFY(!shell::openHelpPage());
     QVERIFY(!shell::openurl(QString::fromUtf8(shell::homePage)));
-#endif
 }
 
 QTEST_MAIN(OpenUrlTest)
