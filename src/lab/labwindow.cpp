@@ -2,11 +2,14 @@
 // The laboratory's window.
 #include "lab/labwindow.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -18,7 +21,25 @@ namespace {
 
 const QString titleBase = QStringLiteral("Laboratoire des lacunes de Kirkwood");
 
+bool canCreateIn(const QString& folder) {
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isWritable();
+}
+
 }  // namespace
+
+QString proposedSaveName(const QString& name) {
+    if (canCreateIn(QDir::currentPath())) {
+        return name;
+    }
+    for (const QString& folder :
+         {QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath()}) {
+        if (canCreateIn(folder)) {
+            return QDir(folder).filePath(name);
+        }
+    }
+    return name;
+}
 
 LabWindow::LabWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle(titleBase);
@@ -200,7 +221,8 @@ void LabWindow::saveImageTo(const QString& path) {
 
 void LabWindow::chooseDataFile() {
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Enregistrer les données"), QStringLiteral("lacunes.ecsv"),
+        this, QStringLiteral("Enregistrer les données"),
+        proposedSaveName(QStringLiteral("lacunes.ecsv")),
         QStringLiteral("Tableaux ECSV (*.ecsv);;Tous les fichiers (*)"));
     if (!path.isEmpty()) {
         saveDataTo(path);
@@ -209,7 +231,8 @@ void LabWindow::chooseDataFile() {
 
 void LabWindow::chooseImageFile() {
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Enregistrer l'image"), QStringLiteral("lacunes.png"),
+        this, QStringLiteral("Enregistrer l'image"),
+        proposedSaveName(QStringLiteral("lacunes.png")),
         QStringLiteral("Images (*.png *.svg *.pdf);;Tous les fichiers (*)"));
     if (!path.isEmpty()) {
         saveImageTo(path);

@@ -15,6 +15,11 @@
 
 namespace lab {
 
+// The file a save dialog proposes for `name`: in the current folder where it can be written,
+// else in the user's pictures folder as the desktop names it, else at home, so that a
+// laboratory started from a folder of the system does not have its first save refused.
+QString proposedSaveName(const QString& name);
+
 class LabWindow : public QWidget {
     Q_OBJECT
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
+#include <optional>
 
 #include "lab/address_limit.h"
 #include "lab/labwindow.h"
@@ -52,6 +53,8 @@ class LabWindowTest : public QObject {
     void refusals();
     void saveRefusals_data();
     void saveRefusals();
+    void proposedSaveName_data();
+    void proposedSaveName();
     void pauseResumeAndStartAgain();
     void savedFigureInFrench();
     void memoryThatCannotBeHad();
@@ -161,6 +164,53 @@ void LabWindowTest::saveRefusals() {
                                  : message.arg(path);
     QTRY_COMPARE_WITH_TIMEOUT(w.message->text(), expected, 10000);
     QCOMPARE(everything(), before);
+}
+
+void LabWindowTest::proposedSaveName_data() {
+    QTest::addColumn<bool>("hereLocked");   // the current folder may not be written
+    QTest::addColumn<bool>("pictures");     // the home has a pictures folder
+    QTest::addColumn<QString>("proposed");  // relative to the home, or as given
+    QTest::newRow("current folder writable") << false << true << "lacunes.ecsv";
+    QTest::newRow("current folder locked, pictures folder")
+        << true << true << "~/Pictures/lacunes.ecsv";
+    QTest::newRow("current folder locked, no pictures folder") << true << false << "~/lacunes.ecsv";
+}
+
+// Started from a folder it cannot write (the system's), the dialog proposes the user's own.
+void LabWindowTest::proposedSaveName() {
+    QFETCH(bool, hereLocked);
+    QFETCH(bool, pictures);
+    QFETCH(QString, proposed);
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString here = dir.filePath(QStringLiteral("ici"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/.config")));
+    QVERIFY(QDir().mkpath(here));
+    if (pictures) {
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/Pictures")));
+    }
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString oldCurrent = QDir::currentPath();
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    QVERIFY(QDir::setCurrent(here));
+    QString got;
+    {
+        std::optional<stattest::Locked> lock;
+        if (hereLocked) {
+            lock.emplace(here);
+        }
+        if (!lock || lock->locked()) {
+            got = lab::proposedSaveName(QStringLiteral("lacunes.ecsv"));
+        }
+    }
+    QDir::setCurrent(oldCurrent);
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    if (got.isEmpty()) {
+        QSKIP("the current folder could not be locked");
+    }
+    QCOMPARE(got, QString(proposed).replace(QStringLiteral("~"), home));
 }
 
 void LabWindowTest::pauseResumeAndStartAgain() {
