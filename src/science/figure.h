@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the batch program hands to the picture of a run: the snapshots' histograms, the bins,
-// what they measure, the resonance radii and a title that is enough to repeat the run.
+// What a run hands to its picture (the batch program's --plot, the laboratory's saved figure):
+// the snapshots' histograms, the bins, what they measure, the resonance radii and a title that
+// is enough to repeat the run.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Bins, semi-major axes and mean distances of the batch program's histogram.
+// Bins, semi-major axes and mean distances of a run's histogram.
 #include "science/measure.h"
 
 #include <algorithm>

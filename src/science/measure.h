@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the batch program's histogram counts: the bins, and for each asteroid the value that
-// falls in one of them (its distance, its mean distance over a window of ticks, or its
-// semi-major axis about the Sun).
+// What a run's histogram counts: the bins, and for each asteroid the value that falls in one of
+// them (its distance, its mean distance over a window of ticks, or its semi-major axis about
+// the Sun).
 #pragma once
 
 #include <algorithm>
@@ -77,7 +77,7 @@ class MeanDistance {
     std::int64_t nextMark(std::int64_t t) const;
     double* sums() { return sum_.data(); }
     // Adds the distances of asteroids from..to - 1 of the tick just run, for a caller that runs
-    // tick by tick; the batch program's engine adds them into sums() itself.
+    // tick by tick; the engine adds them into sums() itself.
     void add(const sim::State& s, int from, int to);
     // At the snapshot of tick t, once its distances are added: asteroid i's mean over the window
     // that ends there.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the batch program writes: the snapshot rows on standard output and the state files'
-// contents.
+// The rows of a run's snapshots in csv, json or ecsv, which the batch program writes on standard
+// output and the laboratory saves, and the state files' contents.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a run is asked to do: the set-up, the ticks and snapshots, what the histogram counts and
 // in which bins; and what the batch program writes of it besides (the form of its rows, its
-// files), which its files' headers record. The batch program fills them from its command line.
+// files), which its files' headers record. The batch program fills them from its command line,
+// the laboratory from its window.
 #pragma once
 
 #include <cstdint>
