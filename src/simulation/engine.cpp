@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -433,14 +434,59 @@ void Engine::advance(std::int64_t ticks, double* rsatSum,
     }
 }
 
+Engine::Bodies Engine::bodiesOf(const State& s) {
+    return {{s.xjup, s.yjup, s.vxjup, s.vyjup, s.vxsun, s.vysun, s.xsun, s.ysun, s.sinjup, s.cosjup,
+             s.dt, s.vdrift, s.rjup},
+            s.msun,
+            s.mjup};
+}
+
+void Engine::setBodies(State& s, const Bodies& b, bool readToo) {
+    double* const at[] = {&s.xjup, &s.yjup,   &s.vxjup,  &s.vyjup, &s.vxsun,  &s.vysun, &s.xsun,
+                          &s.ysun, &s.sinjup, &s.cosjup, &s.dt,    &s.vdrift, &s.rjup};
+    const std::size_t fields = readToo ? std::size(at) : Bodies::written;
+    for (std::size_t k = 0; k < fields; ++k) {
+        *at[k] = b.at[k];
+    }
+    if (readToo) {
+        s.msun = b.msun;
+        s.mjup = b.mjup;
+    }
+}
+
+// To the bit, so that a NaN or a signed zero is not taken for another value.
+bool Engine::Bodies::operator==(const Bodies& o) const {
+    return std::memcmp(at, o.at, sizeof at) == 0 && msun == o.msun && mjup == o.mjup;
+}
+
+void Engine::stepAhead(int ticks) {
+    aheadFrom_ = bodiesOf(s_);
+    setBodies(bodies_, aheadFrom_, true);
+    ahead_.resize(static_cast<std::size_t>(ticks));
+    for (int t = 0; t < ticks; ++t) {
+        mvtjup(bodies_);
+        ahead_[t] = pullers(bodies_);
+    }
+    aheadTo_ = bodiesOf(bodies_);
+    aheadTicks_ = ticks;
+}
+
 void Engine::runBlock(int ticks, double* rsatSum, const std::function<void(std::int64_t)>& progress,
                       std::int64_t doneBefore) {
-    // The Sun and Jupiter feel no asteroid: their whole block can be stepped first.
-    pullers_.resize(static_cast<std::size_t>(ticks));
-    for (int t = 0; t < ticks; ++t) {
-        mvtjup(s_);
-        pullers_[t] = pullers(s_);
+    // The Sun and Jupiter feel no asteroid: their whole block can be stepped first, and the
+    // next one while the workers take the asteroids through this one.
+    if (aheadTicks_ == ticks && bodiesOf(s_) == aheadFrom_) {
+        std::swap(pullers_, ahead_);
+        // Only what the step writes: the workers read the masses and the time step meanwhile.
+        setBodies(s_, aheadTo_, false);
+    } else {
+        pullers_.resize(static_cast<std::size_t>(ticks));
+        for (int t = 0; t < ticks; ++t) {
+            mvtjup(s_);
+            pullers_[t] = pullers(s_);
+        }
     }
+    aheadTicks_ = 0;
     s_.nbtick += ticks;
 
     // Waking the workers costs tens of microseconds: a small block is quicker done here.
@@ -451,7 +497,9 @@ void Engine::runBlock(int ticks, double* rsatSum, const std::function<void(std::
         }
         return;
     }
-    handOut({ticks, rsatSum}, progress, doneBefore);
+    // The workers read none of the Sun's and Jupiter's fields of the state, which stepAhead
+    // reads and leaves as they are.
+    handOut({ticks, rsatSum}, progress, doneBefore, [&] { stepAhead(ticks); });
 }
 
 void Engine::forEachPiece(const std::function<void(int, int, int)>& task) {
@@ -475,7 +523,7 @@ void Engine::runPiece(int k, const Block& block, const StepConstants& c, int wor
 }
 
 void Engine::handOut(const Block& block, const std::function<void(std::int64_t)>& progress,
-                     std::int64_t doneBefore) {
+                     std::int64_t doneBefore, const std::function<void()>& meanwhile) {
     std::unique_lock lock(mutex_);
     block_ = block;
     finishedChunks_ = 0;
@@ -483,6 +531,11 @@ void Engine::handOut(const Block& block, const std::function<void(std::int64_t)>
     ticket_ = generation_ << 32;
     published_.store(generation_, std::memory_order_release);
     wake_.notify_all();
+    if (meanwhile) {
+        lock.unlock();
+        meanwhile();
+        lock.lock();
+    }
     while (!done_.wait_until(lock, nextReport_, [this] { return finishedChunks_ == chunks_; })) {
         nextReport_ = Clock::now() + reportEvery;
         if (progress) {

@@ -90,8 +90,20 @@ class Engine {
     };
     void runBlock(int ticks, double* rsatSum, const std::function<void(std::int64_t)>& progress,
                   std::int64_t doneBefore);
+    // Hands `block` out to the workers and waits for them, running `meanwhile` first if given.
     void handOut(const Block& block, const std::function<void(std::int64_t)>& progress,
-                 std::int64_t doneBefore);
+                 std::int64_t doneBefore, const std::function<void()>& meanwhile = {});
+    // What the Sun-Jupiter step reads and writes of the state.
+    struct Bodies {
+        static constexpr int written = 10;  // the first ones of `at`; the rest it only reads
+        double at[13];
+        int msun, mjup;
+        bool operator==(const Bodies& o) const;
+    };
+    static Bodies bodiesOf(const State& s);
+    static void setBodies(State& s, const Bodies& b, bool readToo);
+    // The next block's Sun and Jupiter, stepped while the workers run this one.
+    void stepAhead(int ticks);
     void runPiece(int k, const Block& block, const StepConstants& c, int worker);
     struct Scratch {
         explicit Scratch(int chunk);
@@ -112,6 +124,14 @@ class Engine {
     EngineLayout layout_;           // with its sizes settled and `widest` made a width
     int chunks_;                    // pieces of 1..n of layout_.chunk asteroids
     std::vector<Pullers> pullers_;  // the Sun and Jupiter after each tick of the block
+    // The Sun and Jupiter stepped ahead through a block as long as the last one, from
+    // aheadFrom_ to aheadTo_, for the next block if it starts there and is as long; a block
+    // of a few thousand ticks takes them about a tenth of a millisecond, which every worker
+    // would otherwise wait for.
+    std::vector<Pullers> ahead_;
+    int aheadTicks_ = 0;  // 0: none
+    Bodies aheadFrom_{}, aheadTo_{};
+    State bodies_{0};               // where they are stepped
     std::vector<Scratch> scratch_;  // the chunk in the cache, for each worker then the caller
 
     std::mutex mutex_;

@@ -257,6 +257,28 @@ TEST(Engine, AsteroidsPastTheCountAreLeftAlone) {
     EXPECT_TRUE(std::equal(s.rsat.begin() + 101, s.rsat.end(), before.rsat.begin() + 101));
 }
 
+// The engine steps the Sun and Jupiter of the next block ahead while its workers run one: a
+// caller that moves them between two calls (a state read back, say) must get its own bodies.
+TEST(Engine, FollowsTheSunAndJupiterAsTheCallerLeavesThemBetweenCalls) {
+    const auto nudge = [](sim::State& s) {
+        s.vxjup += 0.25;
+        s.ysun -= 0.5;
+    };
+    FakeControls ui = lossyBars();
+    sim::State ticked = setUp();
+    sim::State s = ticked;
+    sim::Engine engine(s, s.capacity, {3, 64, 500});
+    for (int call = 0; call < 3; ++call) {
+        engine.advance(500);
+        nudge(s);
+        for (int t = 0; t < 500; ++t) {
+            sim::tick(ticked, ui);
+        }
+        nudge(ticked);
+    }
+    expectSameState(s, ticked);
+}
+
 // A snapshot's counts are kept per worker: each piece is seen once, by one worker at a time.
 TEST(Engine, HandsEveryAsteroidToOnePieceOnWorkersThatDoOneAtATime) {
     for (const auto& [threads, n] : {std::pair{1, 20000}, {3, 20000}, {4, 100}, {2, 0}}) {
