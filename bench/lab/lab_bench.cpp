@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -34,7 +33,8 @@ struct Measured {
 };
 
 // The laboratory's side, in this process: the window shown, a run started, timed until the
-// frame of tick `ticks`; prints "seconds frames-per-second".
+// state was read for the first frame at or past tick `ticks`, that time scaled to `ticks` (a
+// frame comes at the end of a cut, not at a given tick); prints "seconds frames-per-second".
 int labSide(int count, std::int64_t ticks, int threads, int argc, char** argv) {
     QApplication app(argc, argv);
     lab::LabWindow window;
@@ -45,18 +45,22 @@ int labSide(int count, std::int64_t ticks, int threads, int argc, char** argv) {
     window.preset(s, true);
     window.show();
     int frames = 0;
-    QElapsedTimer clock;
+    std::chrono::steady_clock::time_point began;
     QObject::connect(&window, &lab::LabWindow::frameShown, [&] {
         ++frames;
         // Each frame is painted at once, as a window in front of a class is.
         window.repaint();
-        if (window.lastFrame()->tick >= ticks) {
-            const double seconds = clock.nsecsElapsed() / 1e9;
-            std::printf("%.4f %.2f\n", seconds, frames / seconds);
+        const lab::Frame& f = *window.lastFrame();
+        if (f.tick >= ticks) {
+            const double seconds =
+                std::chrono::duration<double>(f.taken - began).count() * ticks / f.tick;
+            const double shown =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            std::printf("%.4f %.2f\n", seconds, frames / shown);
             app.quit();
         }
     });
-    clock.start();
+    began = std::chrono::steady_clock::now();
     window.startRun();
     return app.exec();
 }

@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The controller's thread: drives the run between the window's commands and hands the window a
-// finished frame at each snapshot and about ten times a second. The window never waits on it:
-// commands are queued, frames come back by queued signals.
+// finished frame about ten times a second. The window never waits on it: commands are queued,
+// frames come back by queued signals. The engine waits only while the state is read for a
+// frame: the frame is finished on a second thread while the next cuts run.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <thread>
 #include <variant>
 
 #include "lab/frame.h"
+#include "lab/framebuilder.h"
 #include "lab/settings.h"
 
 namespace lab {
@@ -62,10 +67,28 @@ class Controller : public QObject {
                     const QString& done);
     void loop(std::stop_token stop);
 
+    // Whether the painter has nothing to do and the window has taken every frame sent: only
+    // then is the state read for a frame that the pace alone asks for.
+    bool painterFree();
+    // Gives the painter `capture` of run `run`, in place of one it has not started.
+    void handOver(FrameBuilder::Capture capture, std::uint64_t run);
+    // From now on, frames of earlier runs are not sent; returns the new run's number.
+    std::uint64_t newRun();
+    void paint(std::stop_token stop);
+
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::deque<Command> commands_;
-    std::jthread thread_;  // last: it stops before the queue goes
+
+    std::mutex paintMutex_;
+    std::condition_variable_any paintWake_;
+    std::unique_ptr<FrameBuilder::Capture> pending_;
+    std::uint64_t pendingRun_ = 0;
+    bool painting_ = false;
+    std::uint64_t run_ = 0;       // the run under way; frames of earlier ones are dropped
+    std::atomic<int> unseen_{0};  // frames sent that the window's thread has not yet taken
+    std::jthread painter_;
+    std::jthread thread_;  // last: it stops first, before the painter and the queues go
 };
 
 }  // namespace lab

@@ -9,6 +9,7 @@
 
 #include "science/elements.h"
 #include "science/measure.h"
+#include "simulation/step.h"
 
 namespace lab {
 
@@ -22,13 +23,11 @@ Grid::Grid(int width, int height, double x0, double x1, double y0, double y1)
       counts(static_cast<std::size_t>(width) * height, 0) {}
 
 void Grid::add(double x, double y) {
-    const double u = (x - x0) / (x1 - x0) * width;
-    const double v = (y - y0) / (y1 - y0) * height;
-    // Written so that NaN fails too.
-    if (!(u >= 0 && u < width && v >= 0 && v < height)) {
-        return;
+    const Cells c = cells();
+    if (const std::uint32_t cell = cellOf(x, y, c.x0, c.y0, c.perX, c.perY, c.width, c.height);
+        cell != noCell) {
+        ++counts[cell];
     }
-    ++counts[static_cast<std::size_t>(v) * width + static_cast<std::size_t>(u)];
 }
 
 void Grid::addGrid(const Grid& other) {
@@ -37,42 +36,109 @@ void Grid::addGrid(const Grid& other) {
     }
 }
 
-Turned turnWithJupiter(const sim::State& s, double x, double y) {
-    const double dx = s.xjup - s.xsun, dy = s.yjup - s.ysun;
-    const double d = std::sqrt(dx * dx + dy * dy);
-    if (!(d > 0)) {
-        return {x, y};
+namespace {
+
+// The rotation into the frame turning with Jupiter, worked out once for all the asteroids.
+struct Turning {
+    explicit Turning(const sim::State& s) {
+        const double dx = s.xjup - s.xsun, dy = s.yjup - s.ysun;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d > 0) {
+            c = dx / d;
+            sn = dy / d;
+        }
     }
-    const double c = dx / d, sn = dy / d;
-    return {x * c + y * sn, y * c - x * sn};
+    Turned operator()(double x, double y) const { return {x * c + y * sn, y * c - x * sn}; }
+    double c = 1, sn = 0;  // unturned while the Sun and Jupiter coincide
+};
+
+}  // namespace
+
+Turned turnWithJupiter(const sim::State& s, double x, double y) {
+    return Turning(s)(x, y);
 }
 
 namespace {
 
+// Helping threads count into grids of their own, almost a megabyte a pair: a few of them count
+// a million asteroids in a few milliseconds, where one per processor would cost the memory of
+// a tenth of the run's state.
+constexpr int mostThreads = 4;
+
+// Asteroids placed at a time: their cells stay in the first-level cache until counted.
+constexpr int blockLength = 1024;
+
+// The cells of asteroids from..from + length - 1 (flagged in play by inPlay[k]) in the belt
+// and the a-e diagram, noCell for those outside or not in play.
+ASTEROIDES_CLONES void placeBlock(const sim::State& s, int from, int length,
+                                  const std::uint8_t* __restrict inPlay, const Turning turn,
+                                  const Grid::Cells belt, const Grid::Cells elements,
+                                  std::uint32_t* __restrict beltCells,
+                                  std::uint32_t* __restrict elementCells) {
+    const double* __restrict xs = s.xsat.data() + from;
+    const double* __restrict ys = s.ysat.data() + from;
+    const double* __restrict vxs = s.vxsat.data() + from;
+    const double* __restrict vys = s.vysat.data() + from;
+    const double xsun = s.xsun, ysun = s.ysun, vxsun = s.vxsun, vysun = s.vysun, mu = s.msun;
+    const double c = turn.c, sn = turn.sn;
+    const double bx0 = belt.x0, by0 = belt.y0, bPerX = belt.perX, bPerY = belt.perY,
+                 bWidth = belt.width, bHeight = belt.height;
+    const double ex0 = elements.x0, ey0 = elements.y0, ePerX = elements.perX, ePerY = elements.perY,
+                 eWidth = elements.width, eHeight = elements.height;
+    for (int k = 0; k < length; ++k) {
+        // As turn() does, written out: a structure returned stops the vectoriser.
+        const std::uint32_t b = Grid::cellOf(xs[k] * c + ys[k] * sn, ys[k] * c - xs[k] * sn, bx0,
+                                             by0, bPerX, bPerY, bWidth, bHeight);
+        const science::Orbit o =
+            science::orbitAboutSun(xs[k] - xsun, ys[k] - ysun, vxs[k] - vxsun, vys[k] - vysun, mu);
+        // An orbit that is not bound has no place on the diagram.
+        const std::uint32_t e =
+            Grid::cellOf(1 / o.inverseA, o.e, ex0, ey0, ePerX, ePerY, eWidth, eHeight);
+        beltCells[k] = inPlay[k] != 0 ? b : Grid::noCell;
+        elementCells[k] = (inPlay[k] != 0) & (o.inverseA > 0) ? e : Grid::noCell;
+    }
+}
+
 int countRange(const sim::State& s, int from, int to, Grid& belt, Grid& elements) {
-    int inPlay = 0;
-    for (int i = from; i < to; ++i) {
-        // As the batch program counts them.
-        if (!science::inPlay(s, i)) {
-            continue;
+    const Turning turn(s);
+    const Grid::Cells beltCells = belt.cells(), elementCells = elements.cells();
+    std::uint8_t inPlay[blockLength];
+    std::uint32_t inBelt[blockLength], inDiagram[blockLength];
+    int counted = 0;
+    for (int lo = from; lo < to; lo += blockLength) {
+        const int length = std::min(blockLength, to - lo);
+        for (int k = 0; k < length; ++k) {
+            inPlay[k] = science::inPlay(s, lo + k);
+            counted += inPlay[k];
         }
-        ++inPlay;
-        const Turned p = turnWithJupiter(s, s.xsat[i], s.ysat[i]);
-        belt.add(p.x, p.y);
-        // A bound orbit only: an unbound one has no place on the diagram.
-        if (const science::Elements el = science::elementsAboutSun(s, i); el.a && *el.a > 0) {
-            elements.add(*el.a, el.e);
+        placeBlock(s, lo, length, inPlay, turn, beltCells, elementCells, inBelt, inDiagram);
+        for (int k = 0; k < length; ++k) {
+            if (inBelt[k] != Grid::noCell) {
+                ++belt.counts[inBelt[k]];
+            }
+            if (inDiagram[k] != Grid::noCell) {
+                ++elements.counts[inDiagram[k]];
+            }
         }
     }
-    return inPlay;
+    return counted;
 }
 
 }  // namespace
 
+int countInPlay(const sim::State& s, int n) {
+    n = std::clamp(n, 0, s.capacity);
+    int counted = 0;
+    for (int i = 1; i <= n; ++i) {
+        counted += science::inPlay(s, i);
+    }
+    return counted;
+}
+
 int countPictures(const sim::State& s, int n, int threads, Grid& belt, Grid& elements) {
     n = std::clamp(n, 0, s.capacity);
     // Below a few thousand asteroids a thread costs more than it saves.
-    threads = std::clamp(std::min(threads, n / 4096), 1, 64);
+    threads = std::clamp(std::min({threads, n / 4096, mostThreads}), 1, mostThreads);
     if (threads == 1) {
         return countRange(s, 1, n + 1, belt, elements);
     }

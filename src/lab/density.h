@@ -4,6 +4,7 @@
 // semi-major axis and eccentricity about the Sun.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,29 @@ struct Grid {
     double x0, x1, y0, y1;
     std::vector<std::uint32_t> counts;  // width * height, row by row
 
+    static constexpr std::uint32_t noCell = 0xffffffffu;
+    // Where a point falls, as plain numbers that a vectorised loop keeps in registers.
+    struct Cells {
+        double x0, y0, perX, perY;  // cells per unit, so that placing a point takes no division
+        double width, height;
+    };
+    Cells cells() const {
+        return {x0, y0, width / (x1 - x0), height / (y1 - y0), double(width), double(height)};
+    }
+    // The point's index into counts, or noCell outside the grid (NaN included). The grid's
+    // numbers taken by value: read from a structure, they stop the vectoriser.
+    static std::uint32_t cellOf(double x, double y, double x0, double y0, double perX, double perY,
+                                double width, double height) {
+        const double u = (x - x0) * perX, v = (y - y0) * perY;
+        // Without short cuts, which stop the vectoriser.
+        const bool inside = (u >= 0) & (u < width) & (v >= 0) & (v < height);
+        // Clamped first, so that the conversion is defined for every lane (NaN to 0); by
+        // values, not std::clamp's references, which stop it too.
+        const int column = static_cast<int>(u > 0 ? (u < width ? u : width - 1) : 0);
+        const int row = static_cast<int>(v > 0 ? (v < height ? v : height - 1) : 0);
+        return inside ? static_cast<std::uint32_t>(row * static_cast<int>(width) + column) : noCell;
+    }
+
     void add(double x, double y);  // a point outside (or NaN) is not counted
     void addGrid(const Grid& other);
     std::uint32_t at(int column, int row) const { return counts[row * width + column]; }
@@ -30,9 +54,14 @@ struct Turned {
 };
 Turned turnWithJupiter(const sim::State& s, double x, double y);
 
+// How many of asteroids 1..n are in play, as the batch program counts them: every asteroid at the
+// set-up, then those the last tick advanced.
+int countInPlay(const sim::State& s, int n);
+
 // Counts asteroids 1..n that are in play into `belt` (positions in the turning frame) and
-// `elements` (a across, e up), sharing them between `threads` threads with a grid each.
-// Returns how many are in play, those outside the grids included.
+// `elements` (a across, e up), sharing them between at most `threads` threads; a few of them
+// count into grids of their own, added up at the end. Returns how many are in play, those
+// outside the grids included.
 int countPictures(const sim::State& s, int n, int threads, Grid& belt, Grid& elements);
 
 }  // namespace lab

@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QPointF>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,10 +26,11 @@ struct Mark {
 
 struct Frame {
     std::int64_t tick = 0;
-    double revolutions = 0;           // Jupiter's, since the set-up
-    int left = 0;                     // asteroids in play
-    double revolutionsPerSecond = 0;  // over the last second of running
-    bool running = false;             // false once paused or over
+    std::chrono::steady_clock::time_point taken;  // when the state was read
+    double revolutions = 0;                       // Jupiter's, since the set-up
+    int left = 0;                                 // asteroids in play
+    double revolutionsPerSecond = 0;              // over the last second of running
+    bool running = false;                         // false once paused or over
     science::Measure measure = science::Measure::meanDistance;
 
     // The histogram of the last snapshot and of the set-up, bins `binWidth` wide from binLow.

@@ -4,14 +4,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "lab/shade.h"
 #include "numbers/rounding.h"
+#include "science/depth.h"
 #include "science/depth.h"
 #include "simulation/run.h"
 #include "simulation/setup.h"
 
 namespace lab {
+
+// Appended to by the controller's thread and read by the one that finishes frames; each capture
+// reads only the snapshots there were when it was taken.
+struct FrameBuilder::History {
+    std::mutex mutex;
+    int bins = 0;
+    std::vector<int> counts;          // each snapshot's bins after the one before
+    std::vector<double> revolutions;  // of each snapshot
+    // The last heat map made, of the first heatSnapshots snapshots: a frame without a new
+    // snapshot shares it.
+    QImage heatMap;
+    std::size_t heatSnapshots = 0;
+    // The last density pictures made, for the frames that do not count them again.
+    QImage belt, elements;
+    QPointF sun, jupiter;
+
+    const int* snapshot(std::size_t k) const { return counts.data() + k * bins; }
+};
 
 namespace {
 
@@ -28,9 +48,25 @@ QImage imageOf(const Grid& grid, bool rowZeroAtBottom) {
     return image;
 }
 
+// A column per snapshot, a row per bin (the first at the bottom), in the batch figure's 256
+// shades of the count against the largest.
+QImage heatMapOf(const FrameBuilder::History& h, std::size_t snapshots) {
+    const auto all = h.counts.begin();
+    const auto end = all + static_cast<std::ptrdiff_t>(snapshots) * h.bins;
+    const int top = std::max(1, end == all ? 1 : *std::max_element(all, end));
+    QImage image(static_cast<int>(snapshots), h.bins, QImage::Format_RGB32);
+    for (int b = 0; b < h.bins; ++b) {
+        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(h.bins - 1 - b));
+        for (std::size_t k = 0; k < snapshots; ++k) {
+            line[k] = heatShade(numbers::nearest(255.0 * h.snapshot(k)[b] / top));
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
-FrameBuilder::FrameBuilder(const Driver& run) {
+FrameBuilder::FrameBuilder(const Driver& run) : history_(std::make_shared<History>()) {
     const sim::State& s = run.state();
     for (const sim::Resonance r : sim::mainResonances) {
         marks_.push_back({QStringLiteral("%1:%2").arg(r.p).arg(r.q),
@@ -39,75 +75,104 @@ FrameBuilder::FrameBuilder(const Driver& run) {
     // Room for Jupiter at its farthest and for the zone, with a margin for the scattered.
     const double jupiterFarthest = s.djup * (1 + run.settings().eccentricity);
     beltHalf_ = 1.15 * std::max<double>(jupiterFarthest, run.settings().rmax);
+    history_->bins = run.bins().count();
 }
 
-void FrameBuilder::makeHeatMap(const Driver& run) {
+FrameBuilder::~FrameBuilder() = default;
+
+FrameBuilder::Capture FrameBuilder::capture(const Driver& run, bool running,
+                                            double revolutionsPerSecond, bool pictures) {
     const auto& snaps = run.snapshots();
-    const int bins = run.bins().count();
-    int top = 1;
-    for (const science::Snapshot& snap : snaps) {
-        top = std::max(top, *std::max_element(snap.bins.begin(), snap.bins.end()));
-    }
-    QImage image(static_cast<int>(snaps.size()), bins, QImage::Format_RGB32);
-    for (int b = 0; b < bins; ++b) {
-        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(bins - 1 - b));
-        for (std::size_t k = 0; k < snaps.size(); ++k) {
-            // The batch figure's 256 shades of the count against the largest.
-            const double level = numbers::nearest(255.0 * snaps[k].bins[b] / top) / 255.0;
-            line[k] = heatColour(level);
+    std::size_t recorded = 0;
+    {
+        std::lock_guard lock(history_->mutex);
+        for (std::size_t k = history_->revolutions.size(); k < snaps.size(); ++k) {
+            history_->counts.insert(history_->counts.end(), snaps[k].bins.begin(),
+                                    snaps[k].bins.end());
+            history_->revolutions.push_back(snaps[k].revolutions);
         }
+        recorded = history_->revolutions.size();
     }
-    heatMap_ = image;
-    heatSnapshots_ = snaps.size();
-}
-
-FramePtr FrameBuilder::build(const Driver& run, bool running, double revolutionsPerSecond) {
-    auto f = std::make_shared<Frame>();
     const sim::State& s = run.state();
-    const auto& snaps = run.snapshots();
-    const science::Snapshot& last = snaps.back();
-    f->tick = run.tick();
-    f->revolutions = sim::revolutions(s);
-    f->running = running;
-    f->revolutionsPerSecond = revolutionsPerSecond;
-    f->measure = run.settings().measure;
-
-    const science::Bins& bins = run.bins();
-    f->binLow = bins.low;
-    f->binWidth = bins.width;
-    f->counts = last.bins;
-    f->startCounts = snaps.front().bins;
-    f->snapshotRevolutions = last.revolutions;
-    f->marks = marks_;
-    for (Mark& m : f->marks) {
-        const auto d = science::depthAt(bins, last.bins, m.radius);
-        m.depth = d ? std::optional(d->ratio) : std::nullopt;
-    }
-
-    if (heatSnapshots_ != snaps.size()) {
-        makeHeatMap(run);
-    }
-    f->heatMap = heatMap_;
-    // Each snapshot owns the time halfway to its neighbours, as in the batch figure.
-    const double step = snaps.size() > 1 ? snaps[1].revolutions - snaps[0].revolutions : 1;
-    f->heatFrom = snaps.front().revolutions - step / 2;
-    f->heatTo = last.revolutions + step / 2;
-
-    // Across the histogram's span, so that the marks stand where they stand there.
-    f->aLow = bins.low - 0.5;
-    f->aHigh = bins.high - 0.5;
-    f->eHigh = 0.5;
-    Grid belt(beltSize, beltSize, -beltHalf_, beltHalf_, -beltHalf_, beltHalf_);
-    Grid elements(elementsWidth, elementsHeight, f->aLow, f->aHigh, 0, f->eHigh);
+    Capture c{history_,
+              recorded,
+              run.tick(),
+              sim::revolutions(s),
+              0,
+              running,
+              revolutionsPerSecond,
+              run.settings().measure,
+              run.bins(),
+              marks_,
+              beltHalf_,
+              std::chrono::steady_clock::now(),
+              std::nullopt,
+              std::nullopt,
+              {},
+              {}};
     // The state now, not the last snapshot.
-    f->left = run.countPictures(belt, elements);
-    f->belt = imageOf(belt, false);
-    f->elements = imageOf(elements, true);
-    f->beltHalf = beltHalf_;
+    if (!pictures) {
+        c.left = countInPlay(s, run.settings().count);
+        return c;
+    }
+    // Across the histogram's span, so that the marks stand where they stand there.
+    c.belt.emplace(beltSize, beltSize, -beltHalf_, beltHalf_, -beltHalf_, beltHalf_);
+    c.elements.emplace(elementsWidth, elementsHeight, c.bins.low - 0.5, c.bins.high - 0.5, 0, 0.5);
+    c.left = run.countPictures(*c.belt, *c.elements);
     const Turned sun = turnWithJupiter(s, s.xsun, s.ysun);
     const Turned jupiter = turnWithJupiter(s, s.xjup, s.yjup);
-    f->sun = QPointF(sun.x, sun.y);
-    f->jupiter = QPointF(jupiter.x, jupiter.y);
+    c.sun = QPointF(sun.x, sun.y);
+    c.jupiter = QPointF(jupiter.x, jupiter.y);
+    return c;
+}
+
+FramePtr FrameBuilder::finish(Capture c) {
+    auto f = std::make_shared<Frame>();
+    f->tick = c.tick;
+    f->revolutions = c.revolutions;
+    f->left = c.left;
+    f->running = c.running;
+    f->revolutionsPerSecond = c.revolutionsPerSecond;
+    f->measure = c.measure;
+    f->binLow = c.bins.low;
+    f->binWidth = c.bins.width;
+    {
+        History& h = *c.history;
+        std::lock_guard lock(h.mutex);
+        const std::size_t last = c.snapshots - 1;
+        f->counts.assign(h.snapshot(last), h.snapshot(last) + h.bins);
+        f->startCounts.assign(h.snapshot(0), h.snapshot(0) + h.bins);
+        f->snapshotRevolutions = h.revolutions[last];
+        if (h.heatSnapshots != c.snapshots) {
+            h.heatMap = heatMapOf(h, c.snapshots);
+            h.heatSnapshots = c.snapshots;
+        }
+        f->heatMap = h.heatMap;
+        // Each snapshot owns the time halfway to its neighbours, as in the batch figure.
+        const double step = c.snapshots > 1 ? h.revolutions[1] - h.revolutions[0] : 1;
+        f->heatFrom = h.revolutions[0] - step / 2;
+        f->heatTo = h.revolutions[last] + step / 2;
+        if (c.belt) {
+            h.belt = imageOf(*c.belt, false);
+            h.elements = imageOf(*c.elements, true);
+            h.sun = c.sun;
+            h.jupiter = c.jupiter;
+        }
+        f->belt = h.belt;
+        f->elements = h.elements;
+        f->sun = h.sun;
+        f->jupiter = h.jupiter;
+    }
+    f->marks = std::move(c.marks);
+    for (Mark& m : f->marks) {
+        const auto d = science::depthAt(c.bins, f->counts, m.radius);
+        m.depth = d ? std::optional(d->ratio) : std::nullopt;
+    }
+    f->aLow = c.bins.low - 0.5;
+    f->aHigh = c.bins.high - 0.5;
+    f->eHigh = 0.5;
+    f->beltHalf = c.beltHalf;
+    f->taken = c.taken;
     return f;
 }
 

@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Builds the window's frames from a run, on the controller's thread: the histograms and marks
-// of the last snapshot, the heat map (made again only when a snapshot comes), and the two
-// density pictures of the state as it stands.
+// Builds the window's frames from a run in two halves, so that the engine waits for the first
+// only: on the controller's thread, between two cuts, what the pictures read of the state (its
+// asteroids counted into the two density grids, the snapshots taken since the last time); then,
+// on another thread while the engine runs on, the colours, the heat map and the frame itself.
 #pragma once
 
+#include <QPointF>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
 
+#include "lab/density.h"
 #include "lab/driver.h"
 #include "lab/frame.h"
 
@@ -14,8 +22,34 @@ namespace lab {
 class FrameBuilder {
   public:
     explicit FrameBuilder(const Driver& run);
+    ~FrameBuilder();
 
-    FramePtr build(const Driver& run, bool running, double revolutionsPerSecond);
+    // The snapshots' histograms, shared between a builder and its captures.
+    struct History;
+
+    // What a frame needs of the run at one moment; owns nothing of the run.
+    struct Capture {
+        std::shared_ptr<History> history;
+        std::size_t snapshots;  // of the history, at the moment
+        std::int64_t tick;
+        double revolutions;
+        int left;
+        bool running;
+        double revolutionsPerSecond;
+        science::Measure measure;
+        science::Bins bins;
+        std::vector<Mark> marks;  // radii only
+        double beltHalf;
+        std::chrono::steady_clock::time_point taken;
+        // The density pictures counted again, or none: those of the frame before stand.
+        std::optional<Grid> belt, elements;
+        QPointF sun, jupiter;  // when the belt is counted
+    };
+
+    // On the controller's thread, between two cuts; the density pictures if `pictures`.
+    Capture capture(const Driver& run, bool running, double revolutionsPerSecond, bool pictures);
+    // On any thread, the run going on meanwhile.
+    static FramePtr finish(Capture capture);
 
     // Sizes of the density pictures, in pixels: enough for a window's panel, small enough to
     // be counted in a millisecond or two at a million asteroids.
@@ -23,12 +57,9 @@ class FrameBuilder {
     static constexpr int elementsWidth = 400, elementsHeight = 250;
 
   private:
-    void makeHeatMap(const Driver& run);
-
-    std::vector<Mark> marks_;  // radii only; depths are filled per frame
+    std::vector<Mark> marks_;
     double beltHalf_;
-    QImage heatMap_;
-    std::size_t heatSnapshots_ = 0;  // snapshots in heatMap_
+    std::shared_ptr<History> history_;
 };
 
 }  // namespace lab

@@ -3,6 +3,7 @@
 #include "lab/shade.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "numbers/rounding.h"
@@ -30,13 +31,31 @@ std::uint32_t heatColour(double level) {
     return rgb;
 }
 
+std::uint32_t heatShade(int step) {
+    static const std::array<std::uint32_t, 256> shades = [] {
+        std::array<std::uint32_t, 256> a{};
+        for (int k = 0; k < 256; ++k) {
+            a[k] = heatColour(k / 255.0);
+        }
+        return a;
+    }();
+    return shades[std::clamp(step, 0, 255)];
+}
+
 std::vector<std::uint32_t> shadeDensity(const Grid& grid) {
     const std::uint32_t top = *std::max_element(grid.counts.begin(), grid.counts.end());
-    std::vector<std::uint32_t> pixels(grid.counts.size());
     const double scale = top > 0 ? 1 / std::log1p(static_cast<double>(top)) : 0;
-    for (std::size_t k = 0; k < pixels.size(); ++k) {
-        pixels[k] = heatColour(std::log1p(static_cast<double>(grid.counts[k])) * scale);
+    auto shade = [&](std::uint32_t count) {
+        return heatColour(std::log1p(static_cast<double>(count)) * scale);
+    };
+    // Nearly every pixel holds a small count: their colours worked out once each.
+    std::vector<std::uint32_t> small(std::min<std::uint32_t>(top, 4095) + 1);
+    for (std::size_t c = 0; c < small.size(); ++c) {
+        small[c] = shade(static_cast<std::uint32_t>(c));
     }
+    std::vector<std::uint32_t> pixels(grid.counts.size());
+    std::transform(grid.counts.begin(), grid.counts.end(), pixels.begin(),
+                   [&](std::uint32_t c) { return c < small.size() ? small[c] : shade(c); });
     return pixels;
 }
 

@@ -13,6 +13,8 @@ namespace lab {
 
 // 0xffRRGGBB for a level from 0 (dark violet) to 1 (yellow); outside it, the nearest end.
 std::uint32_t heatColour(double level);
+// heatColour(step / 255), the batch figure's 256 shades, from a table; `step` is clamped to 0..255.
+std::uint32_t heatShade(int step);
 
 // The grid's pixels, row by row: empty ones in the colour of 0, the fullest one in that of 1.
 std::vector<std::uint32_t> shadeDensity(const Grid& grid);

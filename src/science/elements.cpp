@@ -7,21 +7,13 @@
 namespace science {
 
 Elements elementsAboutSun(const sim::State& s, int i) {
-    const double x = s.xsat[i] - s.xsun, y = s.ysat[i] - s.ysun;
-    const double vx = s.vxsat[i] - s.vxsun, vy = s.vysat[i] - s.vysun;
-    const double mu = s.msun;
-    const double r = std::sqrt(x * x + y * y);
-    const double v2 = vx * vx + vy * vy;
-    // Vis-viva for a, the eccentricity vector for e: both hold for any conic.
-    const double inverse = 2 / r - v2 / mu;
-    const double radial = x * vx + y * vy;
-    const double ex = ((v2 - mu / r) * x - radial * vx) / mu;
-    const double ey = ((v2 - mu / r) * y - radial * vy) / mu;
+    const Orbit o = orbitAboutSun(s.xsat[i] - s.xsun, s.ysat[i] - s.ysun, s.vxsat[i] - s.vxsun,
+                                  s.vysat[i] - s.vysun, s.msun);
     Elements el;
-    if (inverse != 0 && std::isfinite(inverse)) {
-        el.a = 1 / inverse;
+    if (o.inverseA != 0 && std::isfinite(o.inverseA)) {
+        el.a = 1 / o.inverseA;
     }
-    el.e = std::sqrt(ex * ex + ey * ey);
+    el.e = o.e;
     return el;
 }
 

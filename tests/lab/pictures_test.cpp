@@ -11,6 +11,8 @@
 #include "lab/density.h"
 #include "lab/shade.h"
 #include "plot/plot.h"
+#include "science/elements.h"
+#include "science/measure.h"
 
 namespace {
 
@@ -50,26 +52,64 @@ sim::State spiral(int n) {
     return s;
 }
 
-TEST(Grids, CountTheSameOnOneThreadAsOnMany) {
+// The grids as each asteroid in play placed alone gives them, whatever the threads: the counting
+// loop is vectorised and shared out in blocks, the reference is the plain arithmetic.
+TEST(Grids, CountAsEachAsteroidPlacedAloneOnOneThreadOrMany) {
     const int n = 60000;
-    const sim::State s = spiral(n);
-    auto count = [&](int threads, lab::Grid& belt, lab::Grid& elements) {
-        return lab::countPictures(s, n, threads, belt, elements);
+    sim::State after = spiral(n);
+    // Jupiter off the x axis and the Sun off the centre, so that the turn is no identity.
+    after.xjup = 150;
+    after.yjup = 130;
+    after.xsun = -2;
+    after.ysun = 1.5;
+    after.xsat[3] = std::nan("");  // in play, placed nowhere
+    sim::State atSetUp = after;
+    atSetUp.nbtick = 0;
+    for (int i = 1; i <= n; ++i) {
+        atSetUp.rsat[i] = i % 5 == 0 ? sim::lostDistance : 100;
+    }
+    const struct {
+        const char* name;
+        const sim::State& s;
+        int inPlay;
+    } cases[] = {
+        {"after a tick: those it advanced", after, n - n / 7},  // every seventh is lost
+        {"at the set-up: those within the limit", atSetUp, n - n / 5},
     };
-    lab::Grid belt1(90, 90, -250, 250, -250, 250), elements1(80, 40, 60, 160, 0, 0.5);
-    lab::Grid belt8 = belt1, elements8 = elements1;
-    const int left1 = count(1, belt1, elements1);
-    const int left8 = count(8, belt8, elements8);
-    const int expected = n - n / 7;  // every seventh is lost
-    EXPECT_EQ(left1, expected);
-    EXPECT_EQ(left8, expected);
-    EXPECT_EQ(belt1.counts, belt8.counts);
-    EXPECT_EQ(elements1.counts, elements8.counts);
-    // The spiral runs out to 340: some asteroids are in play but outside the belt's grid.
-    std::uint64_t inBelt = 0;
-    for (const auto c : belt1.counts) inBelt += c;
-    EXPECT_GT(inBelt, 0u);
-    EXPECT_LT(inBelt, std::uint64_t(expected));
+    for (const auto& c : cases) {
+        lab::Grid belt(90, 90, -250, 250, -250, 250), elements(80, 40, 60, 160, 0, 0.5);
+        lab::Grid beltAlone = belt, elementsAlone = elements;
+        int inPlay = 0;
+        for (int i = 1; i <= n; ++i) {
+            if (!science::inPlay(c.s, i)) {
+                continue;
+            }
+            ++inPlay;
+            const lab::Turned p = lab::turnWithJupiter(c.s, c.s.xsat[i], c.s.ysat[i]);
+            beltAlone.add(p.x, p.y);
+            // A bound orbit only: an unbound one has no place on the diagram.
+            if (const science::Elements el = science::elementsAboutSun(c.s, i); el.a && *el.a > 0) {
+                elementsAlone.add(*el.a, el.e);
+            }
+        }
+        ASSERT_EQ(inPlay, c.inPlay) << c.name;
+        EXPECT_EQ(lab::countInPlay(c.s, n), c.inPlay) << c.name;
+        for (const int threads : {1, 8}) {
+            lab::Grid b = belt, e = elements;
+            EXPECT_EQ(lab::countPictures(c.s, n, threads, b, e), c.inPlay) << c.name << threads;
+            EXPECT_EQ(b.counts, beltAlone.counts) << c.name << ", threads " << threads;
+            EXPECT_EQ(e.counts, elementsAlone.counts) << c.name << ", threads " << threads;
+        }
+        // The spiral runs out to 340 and some of its orbits are not bound: some asteroids are
+        // in play but outside each grid.
+        const auto sum = [](const lab::Grid& g) {
+            return std::accumulate(g.counts.begin(), g.counts.end(), std::uint64_t(0));
+        };
+        EXPECT_GT(sum(beltAlone), 0u) << c.name;
+        EXPECT_LT(sum(beltAlone), std::uint64_t(c.inPlay)) << c.name;
+        EXPECT_GT(sum(elementsAlone), 0u) << c.name;
+        EXPECT_LT(sum(elementsAlone), std::uint64_t(c.inPlay)) << c.name;
+    }
 }
 
 TEST(Grids, LeaveOutWhatFallsOutsideOrIsNotANumber) {
@@ -108,6 +148,16 @@ TEST(Colours, AreTheFiguresAtBothEndsAndDarkForEmptyPixels) {
     EXPECT_EQ(pixels[2], lab::heatColour(1));
     // One asteroid of a fullest pixel of three: log 2 / log 4 of the way, half.
     EXPECT_EQ(pixels[1], lab::heatColour(0.5));
+
+    // Counts on either side of those whose colours are worked out once each.
+    const std::vector<std::uint32_t> counts = {0, 1, 2, 4094, 4095, 4096, 4097, 60000, 250000};
+    lab::Grid wide(int(counts.size()), 1, 0, 1, 0, 1);
+    wide.counts = counts;
+    const auto shades = lab::shadeDensity(wide);
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        EXPECT_EQ(shades[k], lab::heatColour(std::log1p(double(counts[k])) / std::log1p(250000.0)))
+            << counts[k];
+    }
 }
 
 }  // namespace

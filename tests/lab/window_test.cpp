@@ -15,6 +15,8 @@
 #include <optional>
 
 #include "lab/address_limit.h"
+#include "lab/density.h"
+#include "lab/framebuilder.h"
 #include "lab/labwindow.h"
 #include "plot/svg_texts.h"
 #include "statistics/locked_folder.h"
@@ -57,6 +59,8 @@ class LabWindowTest : public QObject {
     void proposedSaveName();
     void pauseResumeAndStartAgain();
     void savedFigureInFrench();
+    void framesAtTheirPaceWhenSnapshotsAreMany();
+    void framesFromCaptures();
     void memoryThatCannotBeHad();
 };
 
@@ -283,6 +287,69 @@ void LabWindowTest::savedFigureInFrench() {
     QCOMPARE(shown["Masse de Jupiter 200, excentricité 0,1, graine 2"], 1);
     QCOMPARE(shown["1000 astéroïdes de 60 à 160 autour du barycentre"], 1);
     QCOMPARE(shown["en gris\u00a0: le premier comptage, après 0,00 tours"], 1);
+}
+
+// At a thousand asteroids a revolution, and its snapshot, takes about a millisecond: the window
+// gets its frames at their pace, not one per snapshot, which it could not take as fast.
+void LabWindowTest::framesAtTheirPaceWhenSnapshotsAreMany() {
+    lab::LabWindow w;
+    smallRun(w);
+    QTest::mouseClick(w.startButton, Qt::LeftButton);
+    QVERIFY(waitForFrame(w, [](const lab::Frame& f) { return f.revolutions > 0; }));
+    const double from = w.lastFrame()->revolutions;
+    QSignalSpy frames(&w, &lab::LabWindow::frameShown);
+    QElapsedTimer clock;
+    clock.start();
+    // Forty snapshots: in a fraction of a second on an idle machine.
+    QVERIFY(waitForFrame(w, [&](const lab::Frame& f) { return f.revolutions > from + 40; }));
+    const double seconds = clock.elapsed() / 1000.0;
+    QVERIFY2(frames.count() <= 15 * seconds + 3,
+             qPrintable(QStringLiteral("%1 frames in %2 s").arg(frames.count()).arg(seconds)));
+    // Every snapshot has its column in the heat map all the same.
+    QVERIFY(w.lastFrame()->heatMap.width() >= 40);
+}
+
+// Frames finished from captures taken between cuts: each reads the snapshots there were when it
+// was taken, and one without density pictures shows the last ones made.
+void LabWindowTest::framesFromCaptures() {
+    lab::Settings settings;
+    settings.count = 5000;
+    settings.seed = 2;
+    settings.threads = 2;
+    lab::Driver run(settings);
+    lab::FrameBuilder builder(run);
+    const lab::FramePtr start = lab::FrameBuilder::finish(builder.capture(run, true, 0, true));
+    QCOMPARE(start->heatMap.width(), 1);
+    QCOMPARE(start->left, 5000);
+
+    while (run.snapshots().size() < 3) {
+        run.advance(run.every());
+    }
+    lab::FrameBuilder::Capture early = builder.capture(run, true, 0, false);
+    const std::vector<int> earlyCounts = run.snapshots().back().bins;
+    while (run.snapshots().size() < 5) {
+        run.advance(run.every());
+    }
+    const lab::FramePtr late = lab::FrameBuilder::finish(builder.capture(run, true, 0, true));
+    const lab::FramePtr old = lab::FrameBuilder::finish(std::move(early));
+    QCOMPARE(old->heatMap.width(), 3);
+    QCOMPARE(old->counts, earlyCounts);
+    QCOMPARE(old->startCounts, run.snapshots().front().bins);
+    QCOMPARE(late->heatMap.width(), 5);
+    QCOMPARE(late->counts, run.snapshots().back().bins);
+    QCOMPARE(late->snapshotRevolutions, run.snapshots().back().revolutions);
+    // Four revolutions on, the asteroids stand elsewhere.
+    QVERIFY(late->belt != start->belt);
+    QVERIFY(late->elements != start->elements);
+
+    run.advance(run.every() / 2);
+    const lab::FramePtr between = lab::FrameBuilder::finish(builder.capture(run, false, 0, false));
+    QCOMPARE(between->belt, late->belt);
+    QCOMPARE(between->elements, late->elements);
+    QCOMPARE(between->jupiter, late->jupiter);
+    QCOMPARE(between->tick, run.tick());
+    QCOMPARE(between->left, lab::countInPlay(run.state(), settings.count));
+    QVERIFY(!between->running);
 }
 
 // The child's part of memoryThatCannotBeHad: a window with a limit on the address space a
