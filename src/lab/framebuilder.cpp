@@ -9,7 +9,6 @@
 #include "lab/shade.h"
 #include "numbers/rounding.h"
 #include "science/depth.h"
-#include "science/depth.h"
 #include "simulation/run.h"
 #include "simulation/setup.h"
 
@@ -48,23 +47,25 @@ QImage imageOf(const Grid& grid, bool rowZeroAtBottom) {
     return image;
 }
 
-// A column per snapshot, a row per bin (the first at the bottom), in the batch figure's 256
-// shades of the count against the largest.
-QImage heatMapOf(const FrameBuilder::History& h, std::size_t snapshots) {
-    const auto all = h.counts.begin();
-    const auto end = all + static_cast<std::ptrdiff_t>(snapshots) * h.bins;
+}  // namespace
+
+QImage heatMapOf(const std::vector<int>& counts, int bins, std::size_t snapshots) {
+    const auto all = counts.begin();
+    const auto end = all + static_cast<std::ptrdiff_t>(snapshots) * bins;
     const int top = std::max(1, end == all ? 1 : *std::max_element(all, end));
-    QImage image(static_cast<int>(snapshots), h.bins, QImage::Format_RGB32);
-    for (int b = 0; b < h.bins; ++b) {
-        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(h.bins - 1 - b));
-        for (std::size_t k = 0; k < snapshots; ++k) {
-            line[k] = heatShade(numbers::nearest(255.0 * h.snapshot(k)[b] / top));
+    const std::size_t columns = std::min<std::size_t>(snapshots, FrameBuilder::heatColumns);
+    QImage image(static_cast<int>(columns), bins, QImage::Format_RGB32);
+    for (std::size_t j = 0; j < columns; ++j) {
+        // Every snapshot once while there are few; the middle one of its share when many.
+        const std::size_t k = (2 * j + 1) * snapshots / (2 * columns);
+        const int* snapshot = counts.data() + k * bins;
+        for (int b = 0; b < bins; ++b) {
+            reinterpret_cast<std::uint32_t*>(image.scanLine(bins - 1 - b))[j] =
+                heatShade(numbers::nearest(255.0 * snapshot[b] / top));
         }
     }
     return image;
 }
-
-}  // namespace
 
 FrameBuilder::FrameBuilder(const Driver& run) : history_(std::make_shared<History>()) {
     const sim::State& s = run.state();
@@ -144,7 +145,7 @@ FramePtr FrameBuilder::finish(Capture c) {
         f->startCounts.assign(h.snapshot(0), h.snapshot(0) + h.bins);
         f->snapshotRevolutions = h.revolutions[last];
         if (h.heatSnapshots != c.snapshots) {
-            h.heatMap = heatMapOf(h, c.snapshots);
+            h.heatMap = heatMapOf(h.counts, h.bins, c.snapshots);
             h.heatSnapshots = c.snapshots;
         }
         f->heatMap = h.heatMap;

@@ -5,6 +5,7 @@
 // on another thread while the engine runs on, the colours, the heat map and the frame itself.
 #pragma once
 
+#include <QImage>
 #include <QPointF>
 #include <chrono>
 #include <cstddef>
@@ -18,6 +19,12 @@
 #include "lab/frame.h"
 
 namespace lab {
+
+// The heat map of the first `snapshots` of `counts` (each snapshot's `bins` counts after the one
+// before): a column per snapshot, the last at the right, or at most FrameBuilder::heatColumns
+// columns, each showing the snapshot at its middle; a row per bin, the first at the bottom; the
+// batch figure's 256 shades of the count against the largest of them all.
+QImage heatMapOf(const std::vector<int>& counts, int bins, std::size_t snapshots);
 
 class FrameBuilder {
   public:
@@ -55,6 +62,9 @@ class FrameBuilder {
     // be counted in a millisecond or two at a million asteroids.
     static constexpr int beltSize = 360;
     static constexpr int elementsWidth = 400, elementsHeight = 250;
+    // The heat map's most columns: more than a panel shows, where a long run at a few thousand
+    // asteroids takes hundreds of thousands of snapshots.
+    static constexpr int heatColumns = 2048;
 
   private:
     std::vector<Mark> marks_;

@@ -18,6 +18,7 @@
 #include "lab/density.h"
 #include "lab/framebuilder.h"
 #include "lab/labwindow.h"
+#include "lab/shade.h"
 #include "plot/svg_texts.h"
 #include "statistics/locked_folder.h"
 
@@ -61,6 +62,8 @@ class LabWindowTest : public QObject {
     void savedFigureInFrench();
     void framesAtTheirPaceWhenSnapshotsAreMany();
     void framesFromCaptures();
+    void heatMapOverTime_data();
+    void heatMapOverTime();
     void memoryThatCannotBeHad();
 };
 
@@ -350,6 +353,37 @@ void LabWindowTest::framesFromCaptures() {
     QCOMPARE(between->tick, run.tick());
     QCOMPARE(between->left, lab::countInPlay(run.state(), settings.count));
     QVERIFY(!between->running);
+}
+
+void LabWindowTest::heatMapOverTime_data() {
+    QTest::addColumn<int>("snapshots");
+    QTest::newRow("the set-up alone") << 1;
+    QTest::newRow("a few") << 5;
+    QTest::newRow("as many as the columns") << lab::FrameBuilder::heatColumns;
+    QTest::newRow("a long run at a thousand asteroids") << 50000;
+}
+
+// The heat map in time order, the first bin at the bottom, a column per snapshot up to its most
+// columns, past which each column shows a snapshot of its own share of the run.
+void LabWindowTest::heatMapOverTime() {
+    QFETCH(int, snapshots);
+    // Bin 0 empty in the first half of the run and full in the second; bin 1 always full (the
+    // largest count); bin 2 always at half of it.
+    const int bins = 3;
+    std::vector<int> counts;
+    for (int k = 0; k < snapshots; ++k) {
+        counts.insert(counts.end(), {k < snapshots / 2.0 ? 0 : 100, 100, 50});
+    }
+    const QImage image = lab::heatMapOf(counts, bins, std::size_t(snapshots));
+    const int columns = std::min(snapshots, lab::FrameBuilder::heatColumns);
+    QCOMPARE(image.width(), columns);
+    QCOMPARE(image.height(), bins);
+    for (int j = 0; j < columns; ++j) {
+        const QString at = QStringLiteral("column %1").arg(j);
+        QCOMPARE(image.pixel(j, 2), j < columns / 2.0 ? lab::heatShade(0) : lab::heatShade(255));
+        QVERIFY2(image.pixel(j, 1) == lab::heatShade(255), qPrintable(at));
+        QVERIFY2(image.pixel(j, 0) == lab::heatShade(128), qPrintable(at));
+    }
 }
 
 // The child's part of memoryThatCannotBeHad: a window with a limit on the address space a
