@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "batch/options.h"
+#include "science/settings.h"
 
 namespace lab {
 
