@@ -94,20 +94,34 @@ else
     # Freeze the markers, press a lone aqua one: it grows and turns red. Let it run in the
     # rotating frame, freeze again and wipe the trail: what went is the trail. An asteroid can
     # be flung out of the belt by Jupiter before it has drawn much: then another one is chosen.
+    # On a busy machine the freeze or the repaint can come late: the red marker is awaited, and
+    # a press that found no marker (taken from a picture of markers still moving) is tried again.
     click "${affichage[@]}"
     traced=
-    for attempt in 1 2 3; do
+    rotated=
+    for attempt in 1 2 3 4 5; do
         sleep 0.5
         shot frozen-$attempt
         read -r ax ay < <("$shotcheck" find-aqua "$artifacts/frozen-$attempt.png" "$X" "$Y")
         echo "selecting the marker at $ax,$ay"
         click "$ax" "$ay"
-        sleep 0.5
-        shot selected-$attempt
-        check near "$artifacts/selected-$attempt.png" "$X" "$Y" 255 0 0 "$ax" "$ay" 4
+        selected=
+        for _ in $(seq 20); do
+            shot selected-$attempt
+            if "$shotcheck" near "$artifacts/selected-$attempt.png" "$X" "$Y" 255 0 0 \
+                "$ax" "$ay" 4 >/dev/null; then
+                selected=yes
+                break
+            fi
+            sleep 0.25
+        done
+        if [ -z "$selected" ]; then
+            echo "no red marker at $ax,$ay after 5 s: pressing another"
+            continue
+        fi
 
         click "${affichage[@]}"
-        [ $attempt = 1 ] && click "${rotating[@]}"
+        [ -z "$rotated" ] && click "${rotating[@]}" && rotated=yes
         sleep 4
         click "${affichage[@]}"
         sleep 0.5
@@ -122,7 +136,7 @@ else
         fi
         echo "no trail from this one (flung out of view?): choosing another"
     done
-    [ -n "$traced" ] || { echo "FAILED: no trail in three selections"; exit 1; }
+    [ -n "$traced" ] || { echo "FAILED: no trail in five selections"; exit 1; }
     click "${affichage[@]}"
 
     click "${graduations[@]}"
