@@ -11,6 +11,7 @@
 
 #include "lab/driver.h"
 #include "lab/framebuilder.h"
+#include "lab/memorycheck.h"
 #include "simulation/run.h"
 
 namespace lab {
@@ -207,6 +208,11 @@ void Controller::loop(std::stop_token stop) {
                 // The old run's memory is given back before the new one asks for its own.
                 r = Running{};
                 run = newRun();
+                if (const std::string why = memoryRefusal(start->settings); !why.empty()) {
+                    giveUp(QString::fromStdString(why));
+                    continue;
+                }
+                // The reckoning can be short of the truth: running out is caught all the same.
                 try {
                     r.run = std::make_unique<Driver>(start->settings);
                     r.builder = std::make_unique<FrameBuilder>(*r.run);

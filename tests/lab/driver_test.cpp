@@ -6,6 +6,7 @@
 #include "batch/run_batch.h"
 #include "lab/address_limit.h"
 #include "lab/driver.h"
+#include "lab/memorycheck.h"
 
 namespace {
 
@@ -163,6 +164,41 @@ TEST_F(Saves, ImageIsTheBatchFigureInTheFormatOfItsName) {
     // Nothing else was left beside them: the temporaries were renamed into place.
     EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 3);
 }
+
+TEST(Memory, ARunThatFitsIsNotRefused) {
+    lab::Settings s;
+    s.count = 1000;
+    EXPECT_EQ(lab::memoryRefusal(s), "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(Memory, ARunTooLargeIsRefusedBeforeItIsSetUp) {
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+}
+#else
+// In the death test's child, 48 MB of address space beyond what is in use: room for a thousand
+// asteroids and four threads' stacks, not for a million's 65 bytes each and their windows.
+// Exits 3 if both are judged right, 1 otherwise.
+[[noreturn]] void reckonWithoutTheMemory() {
+    labtest::limitAddressSpace(rlim_t(48) << 20);
+    lab::Settings s;
+    s.threads = 1;
+    s.count = 1000000;
+    const std::string refused = lab::memoryRefusal(s);
+    s.count = 1000;
+    const std::string small = lab::memoryRefusal(s);
+    std::fputs((refused + "\n" + small).c_str(), stderr);
+    std::_Exit(
+        refused.starts_with("Mémoire insuffisante : 1000000 astéroïdes demandent environ ") &&
+                refused.find(" Mo, il en reste ") != std::string::npos && small.empty()
+            ? 3
+            : 1);
+}
+
+TEST(Memory, ARunTooLargeIsRefusedBeforeItIsSetUp) {
+    EXPECT_EXIT(reckonWithoutTheMemory(), ::testing::ExitedWithCode(3), "");
+}
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 TEST(Memory, ShortOfItTheSetUpThrowsBadAlloc) {

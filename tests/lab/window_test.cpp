@@ -404,7 +404,8 @@ int memoryChild() {
         return 1;
     }
     std::fputs(w.message->text().toUtf8().constData(), stdout);
-    return w.pauseButton->isEnabled() ? 1 : 0;
+    // Refused before anything ran: the window takes another start.
+    return !w.pauseButton->isEnabled() && w.startButton->isEnabled() ? 0 : 1;
 }
 
 void LabWindowTest::memoryThatCannotBeHad() {
@@ -415,16 +416,13 @@ void LabWindowTest::memoryThatCannotBeHad() {
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-child")});
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitCode(), 0);
-    // Which of the state and the threads' stacks runs out first depends on what Qt has mapped
-    // and given back meanwhile; either way the window says so in French and runs nothing.
-    const QStringList refusals = {
-        QStringLiteral("Mémoire insuffisante pour 1000000 astéroïdes : choisissez-en moins et "
-                       "démarrez de nouveau."),
-        QStringLiteral("Le système refuse les fils de calcul de la simulation (mémoire ou "
-                       "processus épuisés) : choisissez moins d'astéroïdes et démarrez de "
-                       "nouveau.")};
+    // Refused on the reckoning, not on running out, which could as well end in a crash.
     const QString said = QString::fromUtf8(child.readAllStandardOutput());
-    QVERIFY2(refusals.contains(said), qPrintable(said));
+    QVERIFY2(said.startsWith(
+                 QStringLiteral("Mémoire insuffisante : 1000000 astéroïdes demandent environ ")) &&
+                 said.endsWith(QStringLiteral(
+                     " pour ce programme. Choisissez moins d'astéroïdes et démarrez de nouveau.")),
+             qPrintable(said));
 }
 
 int main(int argc, char** argv) {
