@@ -60,11 +60,6 @@ Turned turnWithJupiter(const sim::State& s, double x, double y) {
 
 namespace {
 
-// Helping threads count into grids of their own, almost a megabyte a pair: a few of them count
-// a million asteroids in a few milliseconds, where one per processor would cost the memory of
-// a tenth of the run's state.
-constexpr int mostThreads = 4;
-
 // Asteroids placed at a time: their cells stay in the first-level cache until counted.
 constexpr int blockLength = 1024;
 
@@ -138,7 +133,7 @@ int countInPlay(const sim::State& s, int n) {
 int countPictures(const sim::State& s, int n, int threads, Grid& belt, Grid& elements) {
     n = std::clamp(n, 0, s.capacity);
     // Below a few thousand asteroids a thread costs more than it saves.
-    threads = std::clamp(std::min({threads, n / 4096, mostThreads}), 1, mostThreads);
+    threads = std::clamp(std::min({threads, n / 4096, mostDensityThreads}), 1, mostDensityThreads);
     if (threads == 1) {
         return countRange(s, 1, n + 1, belt, elements);
     }

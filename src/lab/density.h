@@ -12,6 +12,11 @@
 
 namespace lab {
 
+// The most threads that count the pictures' grids, each into grids of its own, almost a
+// megabyte a pair: a few of them count a million asteroids in a few milliseconds, where one per
+// processor would cost the memory of a tenth of the run's state.
+constexpr int mostDensityThreads = 4;
+
 // Counts over a rectangle of the plane, row 0 at y0.
 struct Grid {
     Grid(int width, int height, double x0, double x1, double y0, double y1);

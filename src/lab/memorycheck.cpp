@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "lab/density.h"
 #include "science/memory.h"
 
 namespace lab {
@@ -23,7 +24,7 @@ constexpr std::int64_t horizonRevolutions = 1000;
 // the painter and the window hold a few of.
 constexpr std::uint64_t picturesBytes = 8 * 4 * (360 * 360 + 400 * 250);
 // The threads that count the pictures besides the controller's own.
-constexpr int pictureThreads = 3;
+constexpr int pictureThreads = mostDensityThreads - 1;
 
 std::uint64_t less(std::uint64_t a, std::uint64_t b) {
     return a > b ? a - b : 0;
