@@ -53,17 +53,6 @@ std::uint64_t memoryLeft(int threads) {
     return left;
 }
 
-// "63,0 Mo": the library's size in French units and decimal comma.
-std::string frenchSize(std::uint64_t bytes) {
-    std::string text = science::sizeText(bytes);
-    if (text.ends_with(" bytes")) {
-        return text.substr(0, text.size() - 5) + "octets";
-    }
-    std::replace(text.begin(), text.end(), '.', ',');
-    text.back() = 'o';
-    return text;
-}
-
 }  // namespace
 
 std::string memoryRefusal(const Settings& s) {
@@ -77,7 +66,8 @@ std::string memoryRefusal(const Settings& s) {
         return {};
     }
     return "Mémoire insuffisante : " + std::to_string(s.count) + " astéroïdes demandent environ " +
-           frenchSize(need) + ", il en reste " + frenchSize(left) +
+           science::sizeText(need, science::frenchSizes) + ", il en reste " +
+           science::sizeText(left, science::frenchSizes) +
            " pour ce programme. Choisissez moins d'astéroïdes et démarrez de nouveau.";
 }
 

@@ -113,16 +113,16 @@ std::uint64_t memoryAvailable() {
     return limit;
 }
 
-std::string sizeText(std::uint64_t bytes) {
-    const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
+std::string sizeText(std::uint64_t bytes, const SizeWords& words) {
     double value = static_cast<double>(bytes);
-    std::size_t unit = 0;
-    while (value >= 1000 && unit + 1 < std::size(units)) {
+    std::size_t multiple = 0;  // 1000^multiple
+    while (value >= 1000 && multiple < words.multiples.size()) {
         value /= 1000;
-        ++unit;
+        ++multiple;
     }
-    return unit == 0 ? std::to_string(bytes) + " bytes"
-                     : numbers::formatFixed(value, 1, ".") + " " + units[unit];
+    return multiple == 0 ? std::to_string(bytes) + " " + words.bytes
+                         : numbers::formatFixed(value, 1, words.decimalMark) + " " +
+                               words.multiples[multiple - 1];
 }
 
 }  // namespace science

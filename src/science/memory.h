@@ -4,6 +4,7 @@
 // for the laboratory as well as the batch program.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -39,7 +40,16 @@ RunSize runSizeOf(const Settings& settings, bool keepSnapshots);
 // limits (address space, data) and its control group's.
 std::uint64_t memoryAvailable();
 
-// "455.2 GB", "63.0 MB": a size for messages, in units of 1000.
-std::string sizeText(std::uint64_t bytes);
+// The words and the decimal mark of a size in messages, in the messages' language.
+struct SizeWords {
+    const char* bytes;                     // below a thousand bytes
+    std::array<const char*, 6> multiples;  // of 1000, 1000^2...
+    const char* decimalMark;
+};
+inline constexpr SizeWords englishSizes{"bytes", {"kB", "MB", "GB", "TB", "PB", "EB"}, "."};
+inline constexpr SizeWords frenchSizes{"octets", {"ko", "Mo", "Go", "To", "Po", "Eo"}, ","};
+
+// "455.2 GB", "63.0 MB" (with frenchSizes "63,0 Mo"): a size for messages, in units of 1000.
+std::string sizeText(std::uint64_t bytes, const SizeWords& words = englishSizes);
 
 }  // namespace science
