@@ -12,10 +12,22 @@
 
 namespace lab {
 
+// Sizes of the density pictures, in pixels: enough for a window's panel, small enough to be
+// counted in a millisecond or two at a million asteroids.
+constexpr int beltSize = 360;
+constexpr int elementsWidth = 400, elementsHeight = 250;
+
 // The most threads that count the pictures' grids, each into grids of its own, almost a
 // megabyte a pair: a few of them count a million asteroids in a few milliseconds, where one per
 // processor would cost the memory of a tenth of the run's state.
 constexpr int mostDensityThreads = 4;
+
+// What the density pictures take at most: a pair of grids per counting thread, and the images
+// made of them (four bytes a pixel, as a grid's cell), of which the painter, the frames and the
+// window hold up to four.
+constexpr std::uint64_t densityBytes =
+    (mostDensityThreads + 4) * sizeof(std::uint32_t) *
+    std::uint64_t(beltSize * beltSize + elementsWidth * elementsHeight);
 
 // Counts over a rectangle of the plane, row 0 at y0.
 struct Grid {

@@ -58,10 +58,6 @@ class FrameBuilder {
     // On any thread, the run going on meanwhile.
     static FramePtr finish(Capture capture);
 
-    // Sizes of the density pictures, in pixels: enough for a window's panel, small enough to
-    // be counted in a millisecond or two at a million asteroids.
-    static constexpr int beltSize = 360;
-    static constexpr int elementsWidth = 400, elementsHeight = 250;
     // The heat map's most columns: more than a panel shows, where a long run at a few thousand
     // asteroids takes hundreds of thousands of snapshots.
     static constexpr int heatColumns = 2048;

@@ -2,6 +2,7 @@
 // The run's memory, reckoned from what it keeps.
 #include "science/memory.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -104,13 +105,49 @@ RunSize runSizeOf(const Settings& o, bool keepSnapshots) {
     return size;
 }
 
-std::uint64_t memoryAvailable() {
+namespace {
+
+// The limits that count what a process holds in memory.
+std::uint64_t residentLimit() {
     const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-    std::uint64_t limit = pages > 0 && size > 0
-                              ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size)
+    const std::uint64_t physical =
+        pages > 0 && size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size)
                               : UINT64_MAX;
-    limit = std::min({limit, limitOf(RLIMIT_AS), limitOf(RLIMIT_DATA), controlGroupLimit()});
-    return limit;
+    return std::min({physical, limitOf(RLIMIT_DATA), controlGroupLimit()});
+}
+
+std::uint64_t less(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : 0;
+}
+
+std::uint64_t threadStack() {
+    pthread_attr_t attr;
+    std::size_t stack = 8 << 20;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_destroy(&attr);
+    }
+    return stack;
+}
+
+}  // namespace
+
+std::uint64_t memoryAvailable() {
+    return std::min(residentLimit(), limitOf(RLIMIT_AS));
+}
+
+std::uint64_t memoryLeft(int threads) {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t mapped = 0, resident = 0;  // pages
+    statm >> mapped >> resident;
+    const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    std::uint64_t left = less(residentLimit(), resident * page);
+    if (const std::uint64_t space = limitOf(RLIMIT_AS); space != UINT64_MAX) {
+        const std::uint64_t stacks =
+            static_cast<std::uint64_t>(std::max(threads, 0)) * threadStack();
+        left = std::min(left, less(space, mapped * page + stacks));
+    }
+    return left;
 }
 
 std::string sizeText(std::uint64_t bytes, const SizeWords& words) {

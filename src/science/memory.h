@@ -40,6 +40,12 @@ RunSize runSizeOf(const Settings& settings, bool keepSnapshots);
 // limits (address space, data) and its control group's.
 std::uint64_t memoryAvailable();
 
+// What is left of that for a process that holds memory already and is to start `threads` more
+// threads: each limit less what it counts of the process, its resident memory against the
+// machine's memory, the data limit and the control group's, and against the address-space limit
+// what it maps and the new threads' stacks.
+std::uint64_t memoryLeft(int threads);
+
 // The words and the decimal mark of a size in messages, in the messages' language.
 struct SizeWords {
     const char* bytes;                     // below a thousand bytes
