@@ -11,7 +11,7 @@ target_include_directories(asteroides_platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR
 # The two windows and their handlers, spread over the subsystem folders.
 add_library(asteroides_ui STATIC)
 target_link_libraries(asteroides_ui PUBLIC asteroides_platform asteroides_simulation
-                                           asteroides_histogram)
+                                           asteroides_histogram asteroides_files)
 
 foreach(part platform shell display statistics)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${part}/sources.cmake)

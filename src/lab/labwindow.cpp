@@ -3,8 +3,8 @@
 #include "lab/labwindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "files/folders.h"
 #include "plot/plot.h"
 
 namespace lab {
@@ -21,20 +22,15 @@ namespace {
 
 const QString titleBase = QStringLiteral("Laboratoire des lacunes de Kirkwood");
 
-bool canCreateIn(const QString& folder) {
-    const QFileInfo info(folder);
-    return !folder.isEmpty() && info.isDir() && info.isWritable();
-}
-
 }  // namespace
 
 QString proposedSaveName(const QString& name) {
-    if (canCreateIn(QDir::currentPath())) {
+    if (files::canCreateIn(QFile::encodeName(QDir::currentPath()).toStdString())) {
         return name;
     }
     for (const QString& folder :
          {QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath()}) {
-        if (canCreateIn(folder)) {
+        if (files::canCreateIn(QFile::encodeName(folder).toStdString())) {
             return QDir(folder).filePath(name);
         }
     }

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QStandardPaths>
+
+#include "files/folders.h"
 
 namespace stats {
 
@@ -71,23 +74,14 @@ QString SaveDialog::fileAt(const QModelIndex& index) const {
     return model ? model->filePath(index) : QString();
 }
 
-namespace {
-
-bool canCreateIn(const QString& folder) {
-    const QFileInfo info(folder);
-    return !folder.isEmpty() && info.isDir() && info.isWritable();
-}
-
-}  // namespace
-
 void SaveDialog::startInWritableFolder() {
-    if (canCreateIn(directory().absolutePath())) {
+    if (files::canCreateIn(QFile::encodeName(directory().absolutePath()).toStdString())) {
         return;
     }
     // The pictures folder as the desktop names it (xdg-user-dirs), used only where it exists.
     for (const QString& folder :
          {QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath()}) {
-        if (canCreateIn(folder)) {
+        if (files::canCreateIn(QFile::encodeName(folder).toStdString())) {
             setDirectory(folder);
             return;
         }
