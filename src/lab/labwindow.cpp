@@ -116,8 +116,16 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent) {
             togglePause();
         }
     });
-    connect(saveDataButton, &QPushButton::clicked, this, &LabWindow::chooseDataFile);
-    connect(saveImageButton, &QPushButton::clicked, this, &LabWindow::chooseImageFile);
+    connect(saveDataButton, &QPushButton::clicked, this, [this] {
+        chooseFile(QStringLiteral("Enregistrer les données"), QStringLiteral("lacunes.ecsv"),
+                   QStringLiteral("Tableaux ECSV (*.ecsv);;Tous les fichiers (*)"),
+                   &LabWindow::saveDataTo);
+    });
+    connect(saveImageButton, &QPushButton::clicked, this, [this] {
+        chooseFile(QStringLiteral("Enregistrer l'image"), QStringLiteral("lacunes.png"),
+                   QStringLiteral("Images (*.png *.svg *.pdf);;Tous les fichiers (*)"),
+                   &LabWindow::saveImageTo);
+    });
 
     revolutionsReadout->setText(QStringLiteral("Révolutions de Jupiter : —"));
     leftReadout->setText(QStringLiteral("Astéroïdes en jeu : —"));
@@ -215,23 +223,12 @@ void LabWindow::saveImageTo(const QString& path) {
     controller->saveImage(path);
 }
 
-void LabWindow::chooseDataFile() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Enregistrer les données"),
-        proposedSaveName(QStringLiteral("lacunes.ecsv")),
-        QStringLiteral("Tableaux ECSV (*.ecsv);;Tous les fichiers (*)"));
+void LabWindow::chooseFile(const QString& caption, const QString& name, const QString& filter,
+                           void (LabWindow::*saveTo)(const QString&)) {
+    const QString path =
+        QFileDialog::getSaveFileName(this, caption, proposedSaveName(name), filter);
     if (!path.isEmpty()) {
-        saveDataTo(path);
-    }
-}
-
-void LabWindow::chooseImageFile() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Enregistrer l'image"),
-        proposedSaveName(QStringLiteral("lacunes.png")),
-        QStringLiteral("Images (*.png *.svg *.pdf);;Tous les fichiers (*)"));
-    if (!path.isEmpty()) {
-        saveImageTo(path);
+        (this->*saveTo)(path);
     }
 }
 

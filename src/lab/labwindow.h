@@ -62,8 +62,9 @@ class LabWindow : public QWidget {
     void showFrame(const FramePtr& frame);
     void say(const QString& text, bool problem);
     void showTitle();
-    void chooseDataFile();
-    void chooseImageFile();
+    // A save dialog on the proposed name, which hands the file chosen, if any, to `saveTo`.
+    void chooseFile(const QString& caption, const QString& name, const QString& filter,
+                    void (LabWindow::*saveTo)(const QString&));
 
     FramePtr frame_;
     bool paused_ = false;
