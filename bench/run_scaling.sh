@@ -11,6 +11,8 @@
 # worker one of them; the cases take turns, repetition after repetition, so that all see the same
 # load; medians; the machine's load before and after.
 #   bash bench/run_scaling.sh [build-dir] [cpu-list]     e.g. bash bench/run_scaling.sh build/release 0-14
+# Each ratio is given twice: of the medians, and the median of the ratios taken within each
+# repetition, which sees a load that changes from one repetition to the next less.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -32,8 +34,14 @@ for t in 2 4 8 "$all"; do
     [ "$t" -gt "${counts[-1]}" ] && [ "$t" -le "$all" ] && counts+=("$t")
 done
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+# KEEP=DIR keeps each repetition's raw rows there, to be read again.
+if [ -n "${KEEP:-}" ]; then
+    out=$KEEP
+    mkdir -p "$out"
+else
+    out=$(mktemp -d)
+    trap 'rm -rf "$out"' EXIT
+fi
 run() {  # run NAME CPUS FILTER
     taskset -c "$2" "$bench" --benchmark_filter="$3" --benchmark_format=csv \
         >"$out/$1.$rep.csv" 2>/dev/null
@@ -62,23 +70,43 @@ for rep in $(seq "$reps"); do
         echo "$what,$(awk -v a="$end" -v b="$start" 'BEGIN { print a - b }')" >>"$out/batch.$rep.txt"
     done
 done
+# The ratios once more by paired turns, each case and its reference one right after the other
+# in one process: the one-thread ones on the first processor, the threads on all of the list.
+taskset -c "${cpus[0]}" "$bench" --benchmark_filter='paired(Watch|Width)' \
+    --benchmark_min_time="${TURNS_TIME:-3}" --benchmark_format=json >"$out/paired.json" 2>/dev/null
+if [ "$all" -ge 3 ]; then
+    taskset -c "$list" "$bench" --benchmark_filter='pairedThreads' \
+        --benchmark_min_time="${TURNS_TIME:-3}" --benchmark_format=json \
+        >"$out/pairedThreads.json" 2>/dev/null
+fi
 echo "load after:  $(uptime)"
 
 # The medians of the per_step counter, in ns, and the ratios against the targets.
 python3 - "$out" <<'EOF'
-import csv, glob, re, statistics, sys
-seen = {}  # per_step in ns; the snapshots' time in ns
+import csv, glob, json, re, statistics, sys
+seen = {}  # per_step in ns; the snapshots' time in ns; by repetition
 scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 for path in glob.glob(sys.argv[1] + "/*.csv"):
+    rep = int(path.rsplit(".", 2)[1])
     text = open(path).read()
     start = text.find("name,")
     for r in csv.DictReader(text[start:].splitlines()):
         name = re.sub(r"/(iterations:\d+|process_time|real_time)", "", r["name"])
         if r.get("per_step"):
-            seen.setdefault(name, []).append(float(r["per_step"]) * 1e9)
+            seen.setdefault(name, {})[rep] = float(r["per_step"]) * 1e9
         elif name.startswith("snapshot/") and r.get("real_time"):
-            seen.setdefault(name, []).append(float(r["real_time"]) * scale[r["time_unit"]])
-med = {name: statistics.median(v) for name, v in seen.items()}
+            seen.setdefault(name, {})[rep] = float(r["real_time"]) * scale[r["time_unit"]]
+med = {name: statistics.median(v.values()) for name, v in seen.items()}
+
+def paired(f, *names):
+    """The median and range of f over the repetitions in which every one of `names` ran: a
+    ratio taken within a repetition sees one load, where one of medians may mix two."""
+    reps = set.intersection(*(set(seen.get(n, {})) for n in names))
+    if not reps:
+        return ""
+    v = [f(*(seen[n][rep] for n in names)) for rep in reps]
+    return (f"; per repetition {statistics.median(v):.2f} (median of {len(v)}, "
+            f"{min(v):.2f}-{max(v):.2f})")
 
 def verdict(ok):
     return "pass" if ok else "FAIL"
@@ -93,14 +121,17 @@ for w, target in ((512, 1.15), (256, 1.2)):
     v = med.get(f"blockedOn/{w}bit")
     if v is not None and w in floor:
         r = v / floor[w]
-        print(f"  {w}-bit {v:.3f}: {r:.2f} x its floor (<= {target}: {verdict(r <= target)})")
+        print(f"  {w}-bit {v:.3f}: {r:.2f} x its floor (<= {target}: {verdict(r <= target)})"
+              + paired(lambda a, b: a / b, f"blockedOn/{w}bit", f"divSqrtFloor/{w}bit"))
 
 for n in (10000, 100000):
     plain, kept = med.get(f"watched/n:{n}/watch:0"), med.get(f"watched/n:{n}/watch:1")
     if plain is not None and kept is not None:
         r = kept / plain
         print(f"\nClosest approaches watched, N = {n}, one thread: {kept:.3f} ns per step against "
-              f"{plain:.3f}: {r:.2f} x (<= 1.1: {verdict(r <= 1.1)})", end="")
+              f"{plain:.3f}: {r:.2f} x (<= 1.1: {verdict(r <= 1.1)})" +
+              paired(lambda a, b: a / b, f"watched/n:{n}/watch:1", f"watched/n:{n}/watch:0"),
+              end="")
 print()
 
 g = med.get("gapRun/4000")
@@ -159,12 +190,39 @@ for (n, t), v in sorted(steps.items()):
     else:
         s = one[n] / v
         note = f"speed-up {s:.2f}"
+        at = (f"blocked/n:{n}/threads:1", f"blocked/n:{n}/threads:{t}")
         if n == 10000 and t == 2:
-            note += f" (>= 1.85: {verdict(s >= 1.85)})"
+            note += f" (>= 1.85: {verdict(s >= 1.85)})" + paired(lambda a, b: a / b, *at)
         elif n == 10000 and t == top and t in ceiling and 1 in ceiling:
             c = ceiling[1] / ceiling[t]
-            note += f" = {s / c:.2f} of the ceiling {c:.2f} (>= 0.9: {verdict(s >= 0.9 * c)})"
+            note += (f" = {s / c:.2f} of the ceiling {c:.2f} (>= 0.9: {verdict(s >= 0.9 * c)})" +
+                     paired(lambda a, b, c1, ct: (a / b) / (c1 / ct), *at,
+                            "divSqrtFloor/512bit/threads/1", f"divSqrtFloor/512bit/threads/{t}"))
         elif n == 1000000:
             note += f" = {s / t:.2f} T (>= 0.8 T: {verdict(s >= 0.8 * t)})"
     print(f"{n:>8} {t:>3} {v:8.3f}  {note}")
+turns = {}
+for path in glob.glob(sys.argv[1] + "/paired*.json"):
+    for b in json.load(open(path))["benchmarks"]:
+        turns[re.sub(r"/manual_time$", "", b["name"])] = b
+if turns:
+    print("\nBy paired turns (the median of the turns' ratios, lowest-highest, turns):")
+def turn(name, key, target, at_most):
+    b = turns.get(name)
+    if b is None or key not in b:
+        return
+    v = b[key]
+    ok = v <= target if at_most else v >= target
+    spread = (f", {b[key + '_low']:.2f}-{b[key + '_high']:.2f}" if key + "_low" in b else "")
+    print(f"  {name} {key} {v:.2f} ({'<=' if at_most else '>='} {target}: {verdict(ok)}"
+          f"{spread}, {b['iterations']})")
+turn("pairedWidth/512bit", "ratio", 1.15, True)
+turn("pairedWidth/256bit", "ratio", 1.2, True)
+turn("pairedWatch/n:10000", "ratio", 1.1, True)
+turn("pairedWatch/n:100000", "ratio", 1.1, True)
+turn("pairedThreads", "speedup_2", 1.85, False)
+turn("pairedThreads", "share", 0.9, False)
+if "pairedThreads" in turns:
+    b = turns["pairedThreads"]
+    print(f"  pairedThreads: speed-up on all {b['speedup_all']:.2f}, ceiling {b['ceiling']:.2f}")
 EOF

@@ -6,9 +6,16 @@
 //   asteroides_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,17 +49,20 @@ void perStep(benchmark::State& bs, double stepsPerIteration) {
                                                   benchmark::Counter::kInvert);
 }
 
+// Asteroids 1..n not lost.
+int countInPlay(const sim::State& s, int n) {
+    int in = 0;
+    for (int i = 1; i <= n; ++i) {
+        in += s.rsat[i] < sim::lostDistance ? 1 : 0;
+    }
+    return in;
+}
+
 // Steps of asteroids in play, counted outside the timing after each call of the engine as the
 // mean of the asteroids in play before and after it (those that are lost are not computed).
 struct InPlaySteps {
     InPlaySteps(const sim::State& s, int n) : s(s), n(n), left(count()) {}
-    int count() const {
-        int in = 0;
-        for (int i = 1; i <= n; ++i) {
-            in += s.rsat[i] < sim::lostDistance ? 1 : 0;
-        }
-        return in;
-    }
+    int count() const { return countInPlay(s, n); }
     void after(benchmark::State& bs, std::int64_t ticks) {
         bs.PauseTiming();
         const int now = count();
@@ -288,6 +298,72 @@ BENCHMARK(divSqrtFloor<8>)->Name("divSqrtFloor/512bit");
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Calls of divSqrtRounds512 per thread in one share of the floor on many threads: about 15 ms.
+constexpr int floorCalls = 1024;
+void floorShare() {
+    for (int c = 0; c < floorCalls; ++c) {
+        divSqrtRounds512();
+    }
+}
+// Asteroid-steps' worth of floor in one share.
+constexpr double floorShareSteps = static_cast<double>(floorRounds) * 2 * 8 * floorCalls;
+
+// The floor on `threads` threads at once, each doing one share a round: the calling thread and
+// threads - 1 of its own, started once.
+class FloorPool {
+  public:
+    explicit FloorPool(int threads) : threads_(threads) {
+        for (int k = 1; k < threads; ++k) {
+            pool_.emplace_back([this] {
+                std::uint64_t seen = 0;
+                std::unique_lock lock(mutex_);
+                for (;;) {
+                    changed_.wait(lock, [&] { return round_ != seen; });
+                    if (round_ == ~std::uint64_t{0}) {
+                        return;
+                    }
+                    seen = round_;
+                    lock.unlock();
+                    floorShare();
+                    lock.lock();
+                    ++finished_;
+                    changed_.notify_all();
+                }
+            });
+        }
+    }
+    ~FloorPool() {
+        {
+            std::lock_guard lock(mutex_);
+            round_ = ~std::uint64_t{0};
+        }
+        changed_.notify_all();
+    }
+    // One round; the calling thread takes a share too, so that no thread waits on a busy
+    // processor.
+    void round() {
+        {
+            std::lock_guard lock(mutex_);
+            ++round_;
+            finished_ = 0;
+        }
+        changed_.notify_all();
+        floorShare();
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return finished_ == threads_ - 1; });
+    }
+    // Asteroid-steps' worth of floor in a round, of all the threads together.
+    double steps() const { return floorShareSteps * threads_; }
+
+  private:
+    int threads_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t round_ = 0;  // rounds handed out, or ~0 to stop
+    int finished_ = 0;
+    std::vector<std::jthread> pool_;
+};
+
 // The same floor on every processor at once, each thread doing the one-thread amount: the
 // machine's own ceiling for the speed-up of the step, to which the threads' figures are held
 // (the divide units slow down when every processor is busy). Real time, the threads started
@@ -297,55 +373,12 @@ void divSqrtFloorThreads(benchmark::State& bs) {
         bs.SkipWithError("the processor lacks these vectors");
         return;
     }
-    const int threads = static_cast<int>(bs.range(0));
-    constexpr int calls = 1024;  // of divSqrtRounds512 per thread and iteration: about 15 ms
-    const auto share = [] {
-        for (int c = 0; c < calls; ++c) {
-            divSqrtRounds512();
-        }
-    };
-    // The benchmark's thread takes a share too, so that no thread waits on a busy processor.
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::uint64_t round = 0;  // shares handed out, or ~0 to stop
-    int finished = 0;
-    std::vector<std::jthread> pool;
-    for (int k = 1; k < threads; ++k) {
-        pool.emplace_back([&] {
-            std::uint64_t seen = 0;
-            std::unique_lock lock(mutex);
-            for (;;) {
-                changed.wait(lock, [&] { return round != seen; });
-                if (round == ~std::uint64_t{0}) {
-                    return;
-                }
-                seen = round;
-                lock.unlock();
-                share();
-                lock.lock();
-                ++finished;
-                changed.notify_all();
-            }
-        });
-    }
+    FloorPool pool(static_cast<int>(bs.range(0)));
     for (auto _ : bs) {
-        {
-            std::lock_guard lock(mutex);
-            ++round;
-            finished = 0;
-        }
-        changed.notify_all();
-        share();
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return finished == threads - 1; });
+        pool.round();
     }
-    {
-        std::lock_guard lock(mutex);
-        round = ~std::uint64_t{0};
-    }
-    changed.notify_all();
     // Per asteroid of all the threads' work, as the blocked sweep's figures are.
-    perStep(bs, static_cast<double>(floorRounds) * 2 * 8 * calls * threads);
+    perStep(bs, pool.steps());
 }
 BENCHMARK(divSqrtFloorThreads)
     ->Name("divSqrtFloor/512bit/threads")
@@ -355,6 +388,218 @@ BENCHMARK(divSqrtFloorThreads)
         }
     })
     ->UseRealTime();
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Paired turns, for the ratios of the speed targets on a machine whose load comes and goes: a
+// case and its reference timed one right after the other on the same processors, the order
+// swapped from turn to turn, and each turn's ratio kept. One iteration is one turn; the median
+// of the turns' ratios is the figure, where a ratio of two medians taken seconds apart may
+// set a busy moment against a quiet one.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double realSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A default run of n asteroids with an engine of its own, watched or not.
+struct EngineRun {
+    EngineRun(int n, sim::EngineLayout layout, bool watch = false)
+        : run(n),
+          tracks(watch ? sim::Tracks(n) : sim::Tracks()),
+          engine(run.s, n, layout, &tracks),
+          n(n) {}
+    // One default block timed by `clock`, in seconds per step of an asteroid in play.
+    double block(double (*clock)()) {
+        const int before = countInPlay(run.s, n);
+        // Long enough for the workers of the block before, which may be the other engine's,
+        // to stop looking for their next one: their wait is not this block's.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const double start = clock();
+        engine.advance(engine.layout().block);
+        const double seconds = clock() - start;
+        const int after = countInPlay(run.s, n);
+        return seconds / ((before + after) / 2.0 * static_cast<double>(engine.layout().block));
+    }
+    Run run;
+    sim::Tracks tracks;
+    sim::Engine engine;
+    int n;
+};
+
+// One share of the floor on each of `pool`'s threads, timed by `clock`, in seconds per
+// asteroid-step of all of them.
+double floorRound(FloorPool& pool, double (*clock)()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double start = clock();
+    pool.round();
+    return (clock() - start) / pool.steps();
+}
+
+// The same on 256-bit vectors, on the calling thread alone.
+double floorRound256(double (*clock)()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double start = clock();
+    for (int c = 0; c < floorCalls; ++c) {
+        divSqrtRounds256();
+    }
+    return (clock() - start) / (static_cast<double>(floorRounds) * 2 * 4 * floorCalls);
+}
+
+// Each turn's figures, by name, and their medians as the benchmark's counters.
+class Turns {
+  public:
+    void add(const char* name, double v) { seen_[name].push_back(v); }
+    void report(benchmark::State& bs) {
+        for (auto& [name, v] : seen_) {
+            std::sort(v.begin(), v.end());
+            const std::size_t k = v.size();
+            bs.counters[name] = k % 2 == 1 ? v[k / 2] : (v[k / 2 - 1] + v[k / 2]) / 2;
+        }
+        for (const char* name : {"ratio", "share"}) {
+            if (const auto at = seen_.find(name); at != seen_.end()) {
+                bs.counters[std::string(name) + "_low"] = at->second.front();
+                bs.counters[std::string(name) + "_high"] = at->second.back();
+            }
+        }
+    }
+
+  private:
+    std::map<std::string, std::vector<double>> seen_;
+};
+
+// Turns of `kase` and `reference`, each giving seconds per step, one first in a turn and the
+// other in the next: ratio (case over reference), and each one's figure in ns by the name given.
+template <class Case, class Reference>
+void pairTurns(benchmark::State& bs, Case&& kase, const char* caseName, Reference&& reference,
+               const char* referenceName) {
+    Turns turns;
+    bool caseFirst = false;
+    for (auto _ : bs) {
+        const double start = realSeconds();
+        double c = 0, r = 0;
+        if (caseFirst) {
+            c = kase();
+            r = reference();
+        } else {
+            r = reference();
+            c = kase();
+        }
+        turns.add("ratio", c / r);
+        turns.add(caseName, c * 1e9);
+        turns.add(referenceName, r * 1e9);
+        bs.SetIterationTime(realSeconds() - start);
+        caseFirst = !caseFirst;
+    }
+    turns.report(bs);
+}
+
+// The watch against none, n asteroids on one thread, in processor time: ratio is the cost of
+// watching per step (at most 1.1).
+void pairedWatch(benchmark::State& bs) {
+    const int n = static_cast<int>(bs.range(0));
+    EngineRun plain(n, {.threads = 1}), kept(n, {.threads = 1}, true);
+    pairTurns(
+        bs, [&] { return kept.block(processSeconds); }, "watched_ns",
+        [&] { return plain.block(processSeconds); }, "plain_ns");
+}
+BENCHMARK(pairedWatch)->Arg(10000)->Arg(100000)->ArgName("n")->UseManualTime();
+
+// A vector width forced at N = 10^4 on one thread against the floor of that width, in
+// processor time: ratio is the sweep's per step over its floor (at most 1.15 at 512 bits, 1.2
+// at 256).
+template <sim::Vectors vectors>
+void pairedWidth(benchmark::State& bs) {
+    if (!sim::hasVectors(vectors)) {
+        bs.SkipWithError("the processor lacks these vectors");
+        return;
+    }
+    EngineRun sweep(10000, {.vectors = vectors});
+    FloorPool one(1);
+    pairTurns(
+        bs, [&] { return sweep.block(processSeconds); }, "sweep_ns",
+        [&] {
+            return vectors == sim::Vectors::avx512 ? floorRound(one, processSeconds)
+                                                   : floorRound256(processSeconds);
+        },
+        "floor_ns");
+}
+BENCHMARK(pairedWidth<sim::Vectors::avx512>)->Name("pairedWidth/512bit")->UseManualTime();
+BENCHMARK(pairedWidth<sim::Vectors::avx2>)->Name("pairedWidth/256bit")->UseManualTime();
+
+// Keeps the calling thread, and so the threads it starts from then on, to the first `count`
+// processors of the mask it had at the first call.
+void keepToFirst(int count) {
+    static const cpu_set_t all = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        sched_getaffinity(0, sizeof set, &set);
+        return set;
+    }();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < count; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &set);
+            ++kept;
+        }
+    }
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+// N = 10^4 on 1, 2 and every processor, each engine's workers kept to the first processors as
+// the engine keeps them where the mask fits, and the floor on 1 and every processor, in real
+// time: speedup_2 (at least 1.85) and share, the speed-up on every processor over the ceiling
+// measured in the same turn (at least 0.9).
+void pairedThreads(benchmark::State& bs) {
+    constexpr int n = 10000;
+    const int all = sim::usableProcessors();
+    if (all < 3) {
+        bs.SkipWithError("fewer than three processors");
+        return;
+    }
+    keepToFirst(1);
+    EngineRun one(n, {.threads = 1});
+    FloorPool floorOne(1);
+    keepToFirst(2);
+    EngineRun two(n, {.threads = 2});
+    keepToFirst(all);
+    EngineRun every(n, {.threads = all});
+    FloorPool floorAll(all);
+    Turns turns;
+    bool oneFirst = false;
+    for (auto _ : bs) {
+        const double start = realSeconds();
+        double t1 = 0, c1 = 0;
+        const auto ones = [&] {
+            keepToFirst(1);
+            t1 = one.block(realSeconds);
+            c1 = floorRound(floorOne, realSeconds);
+            keepToFirst(all);
+        };
+        if (oneFirst) {
+            ones();
+        }
+        const double t2 = two.block(realSeconds);
+        const double tAll = every.block(realSeconds);
+        const double cAll = floorRound(floorAll, realSeconds);
+        if (!oneFirst) {
+            ones();
+        }
+        turns.add("speedup_2", t1 / t2);
+        turns.add("speedup_all", t1 / tAll);
+        turns.add("ceiling", c1 / cAll);
+        turns.add("share", (t1 / tAll) / (c1 / cAll));
+        bs.SetIterationTime(realSeconds() - start);
+        oneFirst = !oneFirst;
+    }
+    turns.report(bs);
+}
+BENCHMARK(pairedThreads)->UseManualTime();
 #endif
 
 // The window's sweep of the asteroids within one tick, as mvtsat runs it. The Sun and Jupiter
