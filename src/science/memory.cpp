@@ -81,6 +81,15 @@ MemoryNeed memoryNeed(const RunSize& run) {
         need.windows = n * sizeof(double) *
                        static_cast<std::uint64_t>(1 + std::max<std::int64_t>(open - 1, 0));
     }
+    if (run.countedInSweep && run.every > 0) {
+        // The snapshots of a block at a time, queued until they are handed back as well.
+        const auto bins = static_cast<std::uint64_t>(std::max(run.bins, 0));
+        const std::uint64_t queued = sizeof(Snapshot) + heapBytes + bins * sizeof(int);
+        const std::uint64_t each = looksBytesEach(run.bins, run.threads);
+        const auto snapshots = static_cast<std::uint64_t>(std::max<std::int64_t>(run.snapshots, 1));
+        need.looks = std::min(looksBytes, snapshots * each) +
+                     std::min(looksBytes / each, snapshots) * queued;
+    }
     if (run.keepSnapshots) {
         // Each snapshot's counts, then the picture's copy of them as longs with its time.
         const auto bins = static_cast<std::uint64_t>(std::max(run.bins, 0));
@@ -102,6 +111,7 @@ RunSize runSizeOf(const Settings& o, bool keepSnapshots) {
     size.keepSnapshots = keepSnapshots;
     size.meanOver = o.measure == Measure::meanDistance ? meanOverTicks(o) : 0;
     size.every = o.every;
+    size.countedInSweep = o.measure == Measure::distance;
     return size;
 }
 

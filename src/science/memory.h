@@ -12,15 +12,25 @@
 
 namespace science {
 
+// The most bytes that the counts of the snapshots counted in the engine's sweep take at a time,
+// and those of one snapshot on `threads` workers (and the calling thread): a count for each
+// bin, one for the asteroids in none and one for those in play.
+constexpr std::uint64_t looksBytes = std::uint64_t{16} << 20;
+constexpr std::uint64_t looksBytesEach(int bins, int threads) {
+    return (static_cast<std::uint64_t>(bins < 0 ? 0 : bins) + 2) * sizeof(int) *
+           (static_cast<std::uint64_t>(threads < 1 ? 1 : threads) + 1);
+}
+
 // The size of a run, in what takes memory.
 struct RunSize {
-    int count = 0;               // asteroids
-    int threads = 1;             // the engine's workers
-    std::int64_t snapshots = 0;  // snapshots taken
-    int bins = 0;                // bins of each snapshot
-    bool keepSnapshots = false;  // for a picture drawn at the end
-    std::int64_t meanOver = 0;   // ticks of the mean distance; 0 when it is not measured
-    std::int64_t every = 0;      // ticks between snapshots; 0: the last tick only
+    int count = 0;                // asteroids
+    int threads = 1;              // the engine's workers
+    std::int64_t snapshots = 0;   // snapshots taken
+    int bins = 0;                 // bins of each snapshot
+    bool keepSnapshots = false;   // for a picture drawn at the end
+    std::int64_t meanOver = 0;    // ticks of the mean distance; 0 when it is not measured
+    std::int64_t every = 0;       // ticks between snapshots; 0: the last tick only
+    bool countedInSweep = false;  // snapshots counted in the engine's sweep (the distance)
 };
 
 // Bytes of memory, by what takes them.
@@ -28,7 +38,8 @@ struct MemoryNeed {
     std::uint64_t state = 0;  // every asteroid's position, velocity, distance; the engine's chunks
     std::uint64_t windows = 0;  // the mean distance's running sums, one more per open window
     std::uint64_t picture = 0;  // the snapshots kept, and the picture's series made of them
-    std::uint64_t total() const { return state + windows + picture; }
+    std::uint64_t looks = 0;    // the counts of the snapshots counted in the sweep
+    std::uint64_t total() const { return state + windows + picture + looks; }
 };
 
 MemoryNeed memoryNeed(const RunSize& run);

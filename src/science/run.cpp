@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "science/memory.h"
+#include "simulation/run.h"
 #include "simulation/setup.h"
 
 namespace science {
@@ -64,12 +66,80 @@ void Run::start() {
     }
 }
 
+void Run::advanceCounting(const std::vector<std::int64_t>& ends,
+                          const std::function<void(std::int64_t)>& progress) {
+    const int nb = bins_.count();
+    // Each row: the bins, the asteroids in none of them, those in play.
+    const std::size_t row = static_cast<std::size_t>(nb) + 2;
+    const std::size_t marks = ends.size();
+    const std::size_t workers = static_cast<std::size_t>(engine_->layout().threads) + 1;
+    counts_.assign(workers * marks * row, 0);
+    sim::Looks looks;
+    for (const std::int64_t end : ends) {
+        looks.after.push_back(end - tick_);
+    }
+    looks.look = [&](int mark, const double* r, int count, int worker) {
+        int* const at = counts_.data() + (static_cast<std::size_t>(worker) * marks + mark) * row;
+        at[nb + 1] += count;
+        countInBins(bins_, r, count, at);
+    };
+    const std::int64_t from = tick_;
+    const std::int64_t nbtick = state_->nbtick;
+    engine_->advance(
+        ends.back() - from, nullptr,
+        [&](std::int64_t done) {
+            if (progress) {
+                progress(from + done);
+            }
+        },
+        &looks);
+    tick_ = ends.back();
+    for (std::size_t m = 0; m < marks; ++m) {
+        // Whole numbers, added in any order: the same whatever the threads.
+        std::vector<int> sum(row, 0);
+        for (std::size_t w = 0; w < workers; ++w) {
+            const int* at = counts_.data() + (w * marks + m) * row;
+            for (std::size_t k = 0; k < row; ++k) {
+                sum[k] += at[k];
+            }
+        }
+        const std::int64_t tick = nbtick + looks.after[m];
+        const int left = sum[nb + 1];
+        sum.resize(nb);
+        queued_.push_back({tick, sim::revolutions(*state_, tick), left, 0, std::move(sum)});
+    }
+}
+
 std::optional<Snapshot> Run::advance(std::int64_t maxTicks,
                                      const std::function<void(std::int64_t)>& progress) {
+    if (!queued_.empty()) {
+        Snapshot snap = std::move(queued_.front());
+        queued_.pop_front();
+        return snap;
+    }
     if (finished() || maxTicks < 1) {
         return std::nullopt;
     }
     start();
+    // Snapshots of the distance that come more than once in a block of the engine are counted
+    // in its sweep, each chunk of asteroids counted at their ticks while it is in a worker's
+    // cache; the counts take room for every snapshot of the block on every worker, so that a
+    // run with many bins takes fewer snapshots at a time.
+    const std::int64_t reach =
+        tick_ + std::min({maxTicks, schedule_.ticks - tick_,
+                          static_cast<std::int64_t>(engine_->layout().block)});
+    if (settings_.measure == Measure::distance &&
+        schedule_.after(schedule_.after(tick_)) <= reach) {
+        const std::uint64_t each = looksBytesEach(bins_.count(), engine_->layout().threads);
+        const auto most = static_cast<std::size_t>(std::max<std::uint64_t>(1, looksBytes / each));
+        std::vector<std::int64_t> ends;
+        for (std::int64_t t = schedule_.after(tick_); t <= reach && ends.size() < most;
+             t = schedule_.after(t)) {
+            ends.push_back(t);
+        }
+        advanceCounting(ends, progress);
+        return advance(maxTicks, progress);
+    }
     // The engine gives the state of the window's tick-by-tick run, looked at only at the
     // snapshots, so a block goes to the next snapshot in one call; it is cut also where a
     // window of the mean distance opens, since the distances are summed from there.

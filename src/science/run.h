@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One run of the model from its settings, as every front end drives it: the set-up, then blocks
 // of ticks on the engine's workers up to the next snapshot (or a shorter cut that the caller
-// asks for), each snapshot handed back to the caller. What becomes of the snapshots (rows,
-// files, pictures) is the caller's business: nothing here writes anything.
+// asks for), each snapshot handed back to the caller. Where a block of the engine holds several
+// snapshots of the distance, it runs whole and counts them in its sweep; they are then handed
+// back one at a time. What becomes of the snapshots (rows, files, pictures) is the caller's
+// business: nothing here writes anything.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -68,11 +71,15 @@ class Run {
     // given, is called on this thread every few tenths of a second with the run's tick (an
     // estimate inside a block). Starts the engine's workers at the first call: throws
     // std::system_error if the system refuses a thread.
+    // Snapshots of the distance close together are counted a block of the engine at a time,
+    // within `maxTicks`: the state then stands at the block's last snapshot, and the calls that
+    // follow hand back the block's snapshots in their order without running a tick.
     std::optional<Snapshot> advance(std::int64_t maxTicks = noCut,
                                     const std::function<void(std::int64_t)>& progress = {});
 
-    bool finished() const { return tick_ >= schedule_.ticks; }
-    std::int64_t tick() const { return tick_; }  // ticks run since the set-up
+    // Every tick run and every snapshot handed back.
+    bool finished() const { return tick_ >= schedule_.ticks && queued_.empty(); }
+    std::int64_t tick() const { return tick_; }  // ticks run since the set-up: the state's
 
     const Settings& settings() const { return settings_; }
     std::uint32_t seed() const { return seed_; }
@@ -90,6 +97,10 @@ class Run {
 
   private:
     Snapshot snapshot();
+    // Runs the ticks up to the last of `ends` (ticks after tick_, rising, each a snapshot's),
+    // the snapshots counted in the sweep and queued.
+    void advanceCounting(const std::vector<std::int64_t>& ends,
+                         const std::function<void(std::int64_t)>& progress);
 
     Settings settings_;
     std::uint32_t seed_;
@@ -100,6 +111,8 @@ class Run {
     std::optional<MeanDistance> means_;
     sim::Tracks tracks_;
     std::vector<double> lastMeans_;
+    std::deque<Snapshot> queued_;        // counted in the sweep, not yet handed back
+    std::vector<int> counts_;            // theirs while the engine counts them, for each worker
     std::optional<sim::Engine> engine_;  // from the first advance; last, so that it goes first
     std::int64_t tick_ = 0;
     bool resumed_ = false;

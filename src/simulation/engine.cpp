@@ -78,7 +78,29 @@ struct Chunk {
     int lostAt = 0;
     int end = 0;
     int lanes = 1;  // doubles in a vector of the sweep's width
+    // The caller's looks in this block: at its ticks marks[0..markCount-1], rising, the first
+    // `looked` of them done (kept when the chunk is swept again with the guard).
+    const Looks* looks = nullptr;
+    const int* marks = nullptr;
+    int markCount = 0;
+    int firstMark = 0;  // the call's number of marks[0]
+    int looked = 0;
+    int worker = 0;
+    double* seen = nullptr;  // room for one distance per place, for the guarded sweep's looks
 };
+
+// Whether tick t of the block (from 0) is the next one the caller looks at.
+[[gnu::always_inline]] inline bool looksAt(const Chunk& k, int t) {
+    return k.looked < k.markCount && k.marks[k.looked] == t;
+}
+
+// Hands the caller the distances of the `count` asteroids the tick just looked at advanced.
+void look(Chunk& k, const double* r, int count) {
+    if (count > 0) {
+        k.looks->look(k.firstMark + k.looked, r, count, k.worker);
+    }
+    ++k.looked;
+}
 
 // Doubles in the widest vectors, and the places a tick of `inPlay` asteroids in play sweeps.
 constexpr int widestLanes = 8;
@@ -137,27 +159,52 @@ template <bool sum>
     }
 }
 
-// Every place through the block, lost ones included, as the tick's sweep goes.
+// Every place through the block, lost ones included, as the tick's sweep goes; the caller's
+// looks from the first not yet done.
 template <bool sum, bool watch>
 [[gnu::always_inline]] inline void sweepEvery(const Pullers* pullers, int len,
                                               const StepConstants c, Chunk& k,
                                               std::uint8_t* __restrict stepped) {
-    if constexpr (watch) {
-        sweepWatched<sum>(pullers, 0, len - 1, c, k);
-        for (int i = 0; i < k.count; ++i) {
-            stepped[i] = !gone(k.a.r[i], k.w.closest[i], k.w);
-        }
-        sweepWatched<sum>(pullers, len - 1, 1, c, k);
-        return;
-    }
     const Arrays a = k.a;
-    sweep<sum>(pullers, len - 1, c, 0, k.count, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r, k.sum);
-    // The tick's sweep marks which asteroids its step advanced. Only the block's last tick can
-    // be seen from outside, and a loss is final, so one pass before that tick will do.
-    for (int i = 0; i < k.count; ++i) {
-        stepped[i] = a.r[i] < lostDistance;
+    const auto ticks = [&](int first, int count) {
+        if constexpr (watch) {
+            sweepWatched<sum>(pullers, first, count, c, k);
+        } else {
+            sweep<sum>(pullers + first, count, c, 0, k.count, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r,
+                       k.sum);
+        }
+    };
+    // The tick's sweep marks which asteroids its step advanced; a look needs the same of its
+    // tick. Only the block's last tick can be seen from outside, and a loss is final, so one
+    // pass before each of those ticks will do.
+    const auto markLive = [&] {
+        for (int i = 0; i < k.count; ++i) {
+            if constexpr (watch) {
+                stepped[i] = !gone(a.r[i], k.w.closest[i], k.w);
+            } else {
+                stepped[i] = a.r[i] < lostDistance;
+            }
+        }
+    };
+    int t = 0;
+    while (k.looked < k.markCount) {
+        const int at = k.marks[k.looked];
+        ticks(t, at - t);
+        t = at + 1;
+        markLive();
+        ticks(at, 1);
+        int count = 0;
+        for (int i = 0; i < k.count; ++i) {
+            k.seen[count] = a.r[i];
+            count += stepped[i];
+        }
+        look(k, k.seen, count);
     }
-    sweep<sum>(pullers + len - 1, 1, c, 0, k.count, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r, k.sum);
+    if (t < len) {
+        ticks(t, len - 1 - t);
+        markLive();
+        ticks(len - 1, 1);
+    }
 }
 
 // One tick of asteroids 0..n-1, every one in play, without the guard or the select of the lost;
@@ -254,14 +301,20 @@ template <bool sum, int watch>
                                                const StepConstants c, Chunk& k) {
     const Arrays a = k.a;
     for (int t = 0; t < len; ++t) {
-        if (tickInPlay<sum, watch>(pullers[t], c, padded(k.inPlay, k.lanes), a.ax, a.ay, a.vx, a.vy,
-                                   a.x, a.y, a.r, k.sum, k.w, k.w.tick0 + t + 1)) {
-            continue;
-        }
-        if (mayHaveMetZero(k)) {
+        const bool allInPlay =
+            tickInPlay<sum, watch>(pullers[t], c, padded(k.inPlay, k.lanes), a.ax, a.ay, a.vx, a.vy,
+                                   a.x, a.y, a.r, k.sum, k.w, k.w.tick0 + t + 1);
+        // A zero distance shows only in the tick after it, whose distances are then not looked
+        // at: those of the ticks before are the guarded step's.
+        if (!allInPlay && mayHaveMetZero(k)) {
             return false;
         }
-        retire(k, t + 1);
+        if (looksAt(k, t)) {
+            look(k, a.r, k.inPlay);
+        }
+        if (!allInPlay) {
+            retire(k, t + 1);
+        }
     }
     if (mayHaveMetZero(k)) {
         return false;
@@ -425,11 +478,21 @@ Engine::Engine(State& s, int n, EngineLayout layout, Tracks* tracks, RemovalRule
 Engine::~Engine() = default;
 
 void Engine::advance(std::int64_t ticks, double* rsatSum,
-                     const std::function<void(std::int64_t)>& progress) {
+                     const std::function<void(std::int64_t)>& progress, const Looks* looks) {
     nextReport_ = Clock::now() + reportEvery;
+    std::size_t mark = 0;
     for (std::int64_t done = 0; done < ticks;) {
         const int len = static_cast<int>(std::min<std::int64_t>(ticks - done, layout_.block));
-        runBlock(len, rsatSum, progress, done);
+        Block block{len, rsatSum};
+        marks_.clear();
+        if (looks != nullptr) {
+            block.looks = looks;
+            block.firstMark = static_cast<int>(mark);
+            for (; mark < looks->after.size() && looks->after[mark] <= done + len; ++mark) {
+                marks_.push_back(static_cast<int>(looks->after[mark] - done - 1));
+            }
+        }
+        runBlock(block, progress, done);
         done += len;
     }
 }
@@ -471,8 +534,9 @@ void Engine::stepAhead(int ticks) {
     aheadTicks_ = ticks;
 }
 
-void Engine::runBlock(int ticks, double* rsatSum, const std::function<void(std::int64_t)>& progress,
+void Engine::runBlock(const Block& block, const std::function<void(std::int64_t)>& progress,
                       std::int64_t doneBefore) {
+    const int ticks = block.ticks;
     // The Sun and Jupiter feel no asteroid: their whole block can be stepped first, and the
     // next one while the workers take the asteroids through this one.
     if (aheadTicks_ == ticks && bodiesOf(s_) == aheadFrom_) {
@@ -493,13 +557,13 @@ void Engine::runBlock(int ticks, double* rsatSum, const std::function<void(std::
     if (chunks_ == 1 || static_cast<std::int64_t>(ticks) * n_ < inlineSteps) {
         const StepConstants c = stepConstants(s_);
         for (int k = 0; k < chunks_; ++k) {
-            runChunk(k, ticks, c, rsatSum, scratch_.back());
+            runChunk(k, block, c, layout_.threads);
         }
         return;
     }
     // The workers read none of the Sun's and Jupiter's fields of the state, which stepAhead
     // reads and leaves as they are.
-    handOut({ticks, rsatSum}, progress, doneBefore, [&] { stepAhead(ticks); });
+    handOut(block, progress, doneBefore, [&] { stepAhead(ticks); });
 }
 
 void Engine::forEachPiece(const std::function<void(int, int, int)>& task) {
@@ -518,7 +582,7 @@ void Engine::runPiece(int k, const Block& block, const StepConstants& c, int wor
         const int lo = 1 + k * layout_.chunk;
         (*block.task)(lo, std::min(n_ + 1, lo + layout_.chunk), worker);
     } else {
-        runChunk(k, block.ticks, c, block.rsatSum, scratch_[worker]);
+        runChunk(k, block, c, worker);
     }
 }
 
@@ -556,14 +620,18 @@ Engine::Scratch::Scratch(int chunk)
     : stride((chunk + 7) / 8 * 8 + 32),
       buffer(11 * stride + 8),
       slot(padded(chunk, widestLanes) + widestLanes),
-      from(padded(chunk, widestLanes) + widestLanes) {}
+      from(padded(chunk, widestLanes) + widestLanes),
+      seen(chunk) {}
 
 double* Engine::Scratch::array(int k) {
     const auto at = reinterpret_cast<std::uintptr_t>(buffer.data());
     return reinterpret_cast<double*>((at + 63) / 64 * 64) + static_cast<std::size_t>(k) * stride;
 }
 
-void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum, Scratch& scratch) {
+void Engine::runChunk(int k, const Block& block, const StepConstants& c, int worker) {
+    const int ticks = block.ticks;
+    double* const rsatSum = block.rsatSum;
+    Scratch& scratch = scratch_[worker];
     const int lo = 1 + k * layout_.chunk;
     const int count = std::min(n_ + 1 - lo, layout_.chunk);
     const bool watched = tracks_ != nullptr;
@@ -588,6 +656,17 @@ void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum,
                    ? Watch{closest, closestTick, lastTick, rules_.inside, rules_.nearJupiter, tick0}
                    : Watch{};
     };
+    // What each sweep below hands the caller's looks.
+    const auto showLooks = [&](Chunk& in) {
+        if (block.looks != nullptr) {
+            in.looks = block.looks;
+            in.marks = marks_.data();
+            in.markCount = static_cast<int>(marks_.size());
+            in.firstMark = block.firstMark;
+            in.worker = worker;
+            in.seen = scratch.seen.data();
+        }
+    };
     // A block of a few ticks (snapshots close together) is swept in place: copying would cost
     // more than the aliasing it avoids.
     if (ticks < scratchTicks) {
@@ -601,6 +680,7 @@ void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum,
         if (watched) {
             in.w = watchOf(state[8] + lo, state[9] + lo, state[10] + lo);
         }
+        showLooks(in);
         sweepOn(layout_.vectors, pullers_.data(), ticks, c, in, stepped);
         return;
     }
@@ -641,6 +721,7 @@ void Engine::runChunk(int k, int ticks, const StepConstants& c, double* rsatSum,
     if (watched) {
         in.w = watchOf(scratch.array(8), scratch.array(9), scratch.array(10));
     }
+    showLooks(in);
     // The places that hold an asteroid: those in play and the lost ones.
     const auto eachPlace = [&](auto&& f) {
         for (int j = 0; j < in.inPlay; ++j) {

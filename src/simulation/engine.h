@@ -37,6 +37,19 @@ struct EngineLayout {
     Vectors vectors = Vectors::widest;  // the widest where the processor lacks the one asked
 };
 
+// What a caller looks at right after chosen ticks of a call of advance, while each chunk of the
+// asteroids is still in a worker's cache: a snapshot's histogram at many ticks of a block
+// without a pass of its own over the whole state for each.
+struct Looks {
+    // Ticks of the call, counted from 1, rising, none beyond the call's.
+    std::vector<std::int64_t> after;
+    // Called on the workers, piece by piece of the asteroids, right after tick after[mark]:
+    // `r` holds the distances that tick measured of the `count` asteroids it advanced (those in
+    // play at its start, as `stepped` marks them), in no particular order. `worker` as in
+    // forEachPiece. Never called with a count of 0.
+    std::function<void(int mark, const double* r, int count, int worker)> look;
+};
+
 // The processors this process may run on (all online ones unless it is pinned), at least 1.
 int usableProcessors();
 // The processors online, at least 1.
@@ -67,9 +80,11 @@ class Engine {
     // If `rsatSum` is given, rsatSum[i] gains asteroid i's rsat after each of these ticks; a
     // caller that wants a sum over a window of ticks splits its calls at the window's start.
     // `progress`, if given, is called on the calling thread every few tenths of a second with
-    // the ticks done so far in this call (an estimate inside a block).
+    // the ticks done so far in this call (an estimate inside a block). With `looks`, the caller
+    // is shown the asteroids at its ticks as they are swept.
     void advance(std::int64_t ticks, double* rsatSum = nullptr,
-                 const std::function<void(std::int64_t)>& progress = {});
+                 const std::function<void(std::int64_t)>& progress = {},
+                 const Looks* looks = nullptr);
 
     // Calls task(lo, hi, worker) for pieces lo..hi-1 that together cover asteroids 1..n, on the
     // workers, and returns when all are done: for work on the state between two calls of
@@ -87,8 +102,11 @@ class Engine {
         int ticks = 0;
         double* rsatSum = nullptr;
         const std::function<void(int, int, int)>* task = nullptr;
+        // The looks at ticks marks_ of the block, the first of them the call's firstMark.
+        const Looks* looks = nullptr;
+        int firstMark = 0;
     };
-    void runBlock(int ticks, double* rsatSum, const std::function<void(std::int64_t)>& progress,
+    void runBlock(const Block& block, const std::function<void(std::int64_t)>& progress,
                   std::int64_t doneBefore);
     // Hands `block` out to the workers and waits for them, running `meanwhile` first if given.
     void handOut(const Block& block, const std::function<void(std::int64_t)>& progress,
@@ -110,10 +128,11 @@ class Engine {
         double* array(int k);  // k = 0..10: the step's seven arrays, the sums, the watch's three
         std::size_t stride;    // doubles from one array to the next
         std::vector<double> buffer;
-        std::vector<int> slot;  // the asteroid at each place, counted from the chunk's first
-        std::vector<int> from;  // the tick of the block from which the one there is lost
+        std::vector<int> slot;     // the asteroid at each place, counted from the chunk's first
+        std::vector<int> from;     // the tick of the block from which the one there is lost
+        std::vector<double> seen;  // the distances a look is shown, gathered
     };
-    void runChunk(int k, int ticks, const StepConstants& c, double* rsatSum, Scratch& scratch);
+    void runChunk(int k, const Block& block, const StepConstants& c, int worker);
     void work(std::stop_token stop, int worker, int processor);
     using Clock = std::chrono::steady_clock;
 
@@ -124,6 +143,7 @@ class Engine {
     EngineLayout layout_;           // with its sizes settled and `widest` made a width
     int chunks_;                    // pieces of 1..n of layout_.chunk asteroids
     std::vector<Pullers> pullers_;  // the Sun and Jupiter after each tick of the block
+    std::vector<int> marks_;        // the block's ticks looked at, from 0
     // The Sun and Jupiter stepped ahead through a block as long as the last one, from
     // aheadFrom_ to aheadTo_, for the next block if it starts there and is as long; a block
     // of a few thousand ticks takes them about a tenth of a millisecond, which every worker

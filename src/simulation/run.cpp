@@ -122,7 +122,11 @@ int mvtsat(State& s, int n) {
 }
 
 double revolutions(const State& s) {
-    return s.nbtick * s.dt / s.periode;
+    return revolutions(s, s.nbtick);
+}
+
+double revolutions(const State& s, std::int64_t tick) {
+    return static_cast<double>(tick) * s.dt / s.periode;
 }
 
 std::string revolutionsText(const State& s, const std::string& separator) {

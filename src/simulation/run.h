@@ -32,5 +32,7 @@ std::string asteroidsLeftText(int left);
 
 // Jupiter's revolutions since START: nbtick * dt / periode.
 double revolutions(const State& s);
+// The same at tick `tick` of the run of `s`.
+double revolutions(const State& s, std::int64_t tick);
 
 }  // namespace sim

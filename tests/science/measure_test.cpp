@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "science/headless.h"
@@ -57,15 +58,53 @@ TEST(BatchBins, EdgesNamesAndTheRoundingOfValues) {
          {{0.4, 0}, {0.5, 0}, {1.5, 2}, {1499.4, 1499}, {1499.5, -1}}},
         {"one bin", {0, 100, 100, true}, 1, "r0", "r0", {{99.4, 0}, {99.5, -1}, {-0.5, 0}}},
         {"sevens", {10, 7, 290, true}, 40, "r10", "r283", {{16.5, 0}, {17, 1}, {289.6, -1}}},
+        // Beyond the counting's form without a division: counted through Bins::of itself.
+        {"wider than the division-free form",
+         {-3000, 300, 3000, false},
+         20,
+         "b1",
+         "b20",
+         {{-3000.5, 0}, {-2700.5, 1}, {2999.4, 19}}},
+        {"the widest the division-free form takes",
+         {-1, 255, 4079, true},
+         16,
+         "r-1",
+         "r3824",
+         {{253.4, 0}, {253.5, 1}, {4078.5, 15}, {4078.6, -1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.bins.count(), c.count);
         EXPECT_EQ(c.bins.name(0), c.first);
         EXPECT_EQ(c.bins.name(c.count - 1), c.last);
+        std::vector<double> values;
         for (const auto& [value, bin] : c.values) {
             EXPECT_EQ(c.bins.of(value), bin) << value;
+            values.push_back(value);
         }
+        // The counting of many values at once gives Bins::of's bins: at every edge, the halves
+        // either side of it and the doubles next to those, and values far out or not numbers.
+        const double inf = std::numeric_limits<double>::infinity();
+        for (int k = 0; k <= c.count; ++k) {
+            const double edge = c.bins.edge(k);
+            for (const double d : {-1.5, -1.0, -0.5, 0.0, 0.5, 1.0}) {
+                values.push_back(edge + d);
+                values.push_back(std::nextafter(edge + d, -inf));
+                values.push_back(std::nextafter(edge + d, inf));
+            }
+        }
+        for (const double v : {std::nan(""), inf, -inf, 0.0, -0.0, 1e12, -1e12, 2147483647.5,
+                               -2147483648.5, 4.5e15}) {
+            values.push_back(v);
+        }
+        std::vector<int> expected(c.count + 1), counted(c.count + 1);
+        for (const double v : values) {
+            const int k = c.bins.of(v);
+            ++expected[k < 0 ? c.count : k];
+        }
+        science::countInBins(c.bins, values.data(), static_cast<int>(values.size()),
+                             counted.data());
+        EXPECT_EQ(counted, expected);
     }
 }
 

@@ -41,10 +41,31 @@ std::vector<Case> cases() {
                   {1500}};
     aboutSun.settings.asteroidsAbout = sim::Centre::sun;
     aboutSun.settings.eccentricity = 0.3;
+    // Snapshots of the distance close together are counted in the engine's sweep: asteroids
+    // lost between them and inside the blocks, by the limit and by removal rules.
+    Case everyTick{
+        "distance at every tick, a close zone", settingsOf(Measure::distance, 300, 1), {}};
+    everyTick.settings.mass = 1000;
+    everyTick.settings.rmin = 10;
+    everyTick.settings.rmax = 40;
+    for (std::int64_t t = 0; t <= 300; ++t) {
+        everyTick.ticks.push_back(t);
+    }
+    Case ruled{"distance every 7, removal rules", settingsOf(Measure::distance, 1000, 7), {}};
+    ruled.settings.mass = 1000;
+    ruled.settings.rmin = 20;
+    ruled.settings.rmax = 240;
+    ruled.settings.rules = {25, 15};
+    for (std::int64_t t = 0; t <= 1000; t += 7) {
+        ruled.ticks.push_back(t);
+    }
+    ruled.ticks.push_back(1000);
     return {
         {"distance, every 400",
          settingsOf(Measure::distance, 2000, 400),
          {0, 400, 800, 1200, 1600, 2000}},
+        everyTick,
+        ruled,
         meanOverlapping,
         aboutSun,
         {"no ticks: the set-up alone", settingsOf(Measure::meanDistance, 0, 0), {0}},
@@ -64,11 +85,14 @@ Taken runThrough(const science::Settings& settings, std::int64_t cut) {
     }
     while (!run.finished()) {
         const std::int64_t before = run.tick();
-        if (auto snap = run.advance(cut)) {
+        const std::optional<science::Snapshot> snap = run.advance(cut);
+        if (snap) {
             taken.snapshots.push_back(*snap);
+            EXPECT_LE(snap->tick, run.tick());
         }
         EXPECT_LE(run.tick() - before, cut);
-        EXPECT_GT(run.tick(), before);
+        // A call that runs no tick hands back a snapshot counted before.
+        EXPECT_TRUE(run.tick() > before || snap);
     }
     EXPECT_FALSE(run.advance());  // nothing left to run
     taken.x = run.state().xsat;
@@ -91,14 +115,16 @@ TEST(ScienceRun, SnapshotsComeAtTheScheduleAndCutsChangeNoResult) {
         }
         EXPECT_EQ(ticks, c.ticks);
         // 7 ticks: blocks shorter than the engine's in-place limit and cuts that fall inside
-        // the mean distance's windows.
-        for (const std::int64_t cut : {7, 131}) {
+        // the mean distance's windows. 1 tick: every snapshot counted on its own, after the
+        // sweep, where the others count snapshots close together in it.
+        for (const std::int64_t cut : {1, 7, 131}) {
             SCOPED_TRACE(cut);
             const Taken cutUp = runThrough(c.settings, cut);
             ASSERT_EQ(cutUp.snapshots.size(), whole.snapshots.size());
             for (std::size_t k = 0; k < whole.snapshots.size(); ++k) {
                 const science::Snapshot &a = whole.snapshots[k], &b = cutUp.snapshots[k];
                 EXPECT_EQ(a.tick, b.tick);
+                EXPECT_EQ(a.revolutions, b.revolutions);
                 EXPECT_EQ(a.left, b.left);
                 EXPECT_EQ(a.unbound, b.unbound);
                 EXPECT_EQ(a.bins, b.bins) << "snapshot at tick " << a.tick;

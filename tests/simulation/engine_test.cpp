@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "simulation/engine.h"
 #include "simulation/fake_controls.h"
@@ -198,21 +199,55 @@ TEST_P(EngineVectors, AsteroidsThatMeetABodyExactlyGiveTheTicksBits) {
 
     constexpr int ticks = 100;
     sim::State ticked = start;
+    // The distances that a look at each tick is to be shown: those of the asteroids it advanced.
+    std::vector<std::vector<double>> advanced(ticks);
     for (int t = 0; t < ticks; ++t) {
         sim::tick(ticked, ui);
+        for (int i = 1; i <= ticked.capacity; ++i) {
+            if (ticked.stepped[i] != 0) {
+                advanced[t].push_back(ticked.rsat[i]);
+            }
+        }
+        std::sort(advanced[t].begin(), advanced[t].end());
     }
     ASSERT_EQ(ticked.xsat[1], 44.0);
     ASSERT_EQ(ticked.xsat[2], 5.5);
     ASSERT_GE(ticked.rsat[3], sim::lostDistance);
     ASSERT_GE(ticked.rsat[4], sim::lostDistance);
     ASSERT_TRUE(ticked.stepped[4]);
-    // Blocks that end at the meeting with Jupiter, and past every event.
-    for (const int block : {ticks, 64, 11, 9}) {
+    // Blocks that end at the meeting with Jupiter, and past every event; blocks short enough
+    // to be swept in place.
+    for (const int block : {ticks, 64, 11, 9, 5}) {
         SCOPED_TRACE(block);
         sim::State s = start;
         sim::Engine engine(s, s.capacity, layout(block));
         engine.advance(ticks);
         expectSameState(s, ticked);
+
+        // Looked at every tick, and at every third, as a block of the engine goes through them.
+        for (const int step : {1, 3}) {
+            SCOPED_TRACE(step);
+            sim::State l = start;
+            sim::Engine looking(l, l.capacity, layout(block));
+            std::mutex mutex;
+            std::vector<std::vector<double>> shown(ticks);
+            sim::Looks looks;
+            for (int t = step; t <= ticks; t += step) {
+                looks.after.push_back(t);
+            }
+            looks.look = [&](int mark, const double* r, int count, int) {
+                EXPECT_GT(count, 0);
+                std::lock_guard lock(mutex);
+                std::vector<double>& into = shown[looks.after[mark] - 1];
+                into.insert(into.end(), r, r + count);
+            };
+            looking.advance(ticks, nullptr, {}, &looks);
+            expectSameState(l, ticked);
+            for (int t = step; t <= ticks; t += step) {
+                std::sort(shown[t - 1].begin(), shown[t - 1].end());
+                EXPECT_TRUE(sameBytes(shown[t - 1], advanced[t - 1])) << "tick " << t;
+            }
+        }
     }
 }
 
