@@ -27,8 +27,13 @@ static constexpr int scratchTicks = 8;
 // what the caller takes to step the Sun and Jupiter through a block and hand it out, so that a
 // run whose blocks follow each other does not pay a wake-up for each.
 static constexpr auto spinFor = 300us;
-// Asteroid-steps in an automatic block, at least: a few milliseconds of work for each worker.
-static constexpr std::int64_t blockSteps = std::int64_t{1} << 26;
+// Asteroid-steps in an automatic block, at least: some twenty milliseconds of work for each
+// worker on every processor. A block pays its waits once (the wake-ups, and the last chunks
+// while the other workers idle), and on a busy machine a worker whose processor is taken by
+// other work for a few milliseconds holds every other one up at the block's end. At 10^4
+// asteroids on 15 processors at a load of 40, blocks a quarter as long kept the workers at
+// their chunks 0.3 of the time, these 0.64.
+static constexpr std::int64_t blockSteps = std::int64_t{1} << 28;
 
 int usableProcessors() {
     cpu_set_t set;
