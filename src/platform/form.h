@@ -51,6 +51,11 @@ class Form : public QWidget {
     // Puts the frame's top left corner at this point of the screen. Asked before the window
     // system has framed the window, the place is taken again for the frame once it comes.
     void moveFrame(int left, int top);
+    // Where the frame's top left corner stands, with the frame as it stands now: QWidget::pos()
+    // counts the frame only once the widget has taken it in, at its next move or resize.
+    QPoint framePosition() const {
+        return geometry().topLeft() - QPoint(frame_.left(), frame_.top());
+    }
     // Takes in the frame as the window system reports it now, without waiting for its next
     // event.
     void checkFrame();
@@ -65,6 +70,9 @@ class Form : public QWidget {
     // How long the window manager's configure events must have stopped, once it has framed the
     // window, before the size and place are asked again for the frame.
     static constexpr int frameSettleMs = 100;
+    // How long the first show waits, before the window is mapped, for the window manager to
+    // announce the frame it will give (on X11, where it says it does).
+    static constexpr int frameAnnouncementWaitMs = 250;
 
     // Asks for a repaint of the whole surface, or of an area of it, at the next repaint (at most
     // one per repaint interval). Graphic controls ask for their own old and new places.
@@ -128,6 +136,12 @@ class Form : public QWidget {
     // On X11, under a window manager that reports no frame: the frame its parents make around
     // the window, once the window is mapped in it.
     std::optional<QMargins> frameMadeByParents() const;
+    // On X11, the frame the window manager announces before the window is mapped, if it does.
+    std::optional<QMargins> frameAnnouncedBeforeMapping() const;
+    // On X11, the window's size as the window system has it now, asked of it.
+    std::optional<QSize> sizeInWindowSystem() const;
+    // On X11, puts the frame's corner at this point without a word on the size.
+    void placeFrameOnly(QPoint frameAt);
     // The window's own size for this outer size, with the frame as it stands.
     QSize sizeWithin(QSize outer) const;
     // Where the frame's top left corner goes for a window of this outer size centred on the
@@ -142,7 +156,11 @@ class Form : public QWidget {
     bool frameCheckQueued_ = false;
     bool extentsReported_ = false;  // the window manager has set the frame's extents (X11)
     bool mappedInX11_ = false;      // the window is mapped (X11)
-    QSize appliedSize_;             // as the window system last configured it (X11), if it did
+    QMargins sizeAskedFor_;         // the frame the size was last asked for
+    QMargins placeAskedFor_;        // ... and the place
+    // The size the window system last gave the window before it was mapped (X11): the window
+    // manager's own, if it gave one as it framed the window.
+    QSize sizeBeforeMap_;
     // Single shot, from the first frame on X11 until no configure event has come for a while:
     // then the size and place are asked again for the frame.
     QTimer frameSettle_;
@@ -151,6 +169,7 @@ class Form : public QWidget {
     QSize askedSize_;
     // The last place asked: the desktop's centre, or a point for the frame.
     bool askedCentre_ = false;
+    QSize centredFor_;  // the outer size the desktop's centre was last found for
     std::optional<QPoint> askedFrameAt_;
 };
 

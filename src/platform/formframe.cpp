@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's outer size and its frame: the frame taken in as the window system reports it, and
 // the size and place asked before the first frame asked again for it.
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -68,19 +70,73 @@ xcb_atom_t frameExtentsAtom() {
     return atom;
 }
 
-// Whether the window manager that runs says it sets the frame's extents, in the list of what it
-// supports on the root window. One that keeps no such list (twm) never sets them.
-bool managerSetsExtents(xcb_connection_t* connection, xcb_window_t root) {
+// Whether the window manager that runs says it supports this, in the list of what it supports on
+// the root window. One that keeps no such list (twm) supports none of it.
+bool managerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t what) {
     static const xcb_atom_t supported = atomNamed("_NET_SUPPORTED");
     const auto answer = reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 1024),
         nullptr));
-    if (!answer || answer->format != 32) {
+    if (!answer || answer->format != 32 || what == XCB_ATOM_NONE) {
         return false;
     }
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(answer.get()));
     const int count = xcb_get_property_value_length(answer.get()) / int(sizeof(xcb_atom_t));
-    return std::find(atoms, atoms + count, frameExtentsAtom()) != atoms + count;
+    return std::find(atoms, atoms + count, what) != atoms + count;
+}
+
+xcb_window_t rootOf(xcb_connection_t* connection) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    return screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// The frame's extents as the window manager has set them on the window, if it has.
+std::optional<QMargins> extentsOf(xcb_connection_t* connection, xcb_window_t window) {
+    const auto answer = reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, frameExtentsAtom(), XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    if (!answer || answer->format != 32 || xcb_get_property_value_length(answer.get()) != 16) {
+        return std::nullopt;
+    }
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(answer.get()));
+    // Left, right, top, bottom; a frame of thousands of pixels is no frame.
+    if (std::any_of(v, v + 4, [](uint32_t e) { return e > 10000; })) {
+        return std::nullopt;
+    }
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+// The frame that the window manager means to give the window, asked of it before the window is
+// mapped, waiting for its answer at most this long. None where it does not say it answers, or
+// did not in time.
+std::optional<QMargins> frameAnnounced(xcb_connection_t* connection, xcb_window_t window,
+                                       int waitMs) {
+    static const xcb_atom_t request = atomNamed("_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_window_t root = rootOf(connection);
+    if (root == XCB_WINDOW_NONE || !managerSupports(connection, root, request)) {
+        return std::nullopt;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (auto extents = extentsOf(connection, window)) {
+            return extents;
+        }
+        if (waited.elapsed() >= waitMs) {
+            return std::nullopt;
+        }
+        QThread::msleep(2);
+    }
 }
 
 // The frame that the window's parents make around it, in the window system's pixels: from the
@@ -101,7 +157,7 @@ std::optional<QMargins> frameFromParents(xcb_connection_t* connection, xcb_windo
         }
         top = tree->parent;
     }
-    if (top == window || managerSetsExtents(connection, root)) {
+    if (top == window || managerSupports(connection, root, frameExtentsAtom())) {
         return std::nullopt;
     }
     const auto frame =
@@ -125,6 +181,20 @@ QMargins scaledDown(const QMargins& m, qreal ratio) {
     const auto own = [ratio](int v) { return numbers::nearest(v / ratio); };
     return QMargins(own(m.left()), own(m.top()), own(m.right()), own(m.bottom()));
 }
+
+// A frame of the window as read(connection, window) finds it, in the window's own pixels.
+template <class Read>
+std::optional<QMargins> frameOf(const QWindow* window, Read read) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window) {
+        return std::nullopt;
+    }
+    const auto frame = read(connection, static_cast<xcb_window_t>(window->winId()));
+    if (!frame) {
+        return std::nullopt;
+    }
+    return scaledDown(*frame, window->devicePixelRatio());
+}
 #endif
 
 }  // namespace
@@ -136,6 +206,7 @@ QSize Form::sizeWithin(QSize outer) const {
 void Form::setOuterSize(int width, int height) {
     askedOuter_ = QSize(width, height);
     askedSize_ = sizeWithin(askedOuter_);
+    sizeAskedFor_ = frame_;
     resize(askedSize_);
 }
 
@@ -150,7 +221,8 @@ QPoint Form::desktopCentreFor(QSize outer) const {
 }
 
 void Form::moveToDesktopCentre() {
-    const QPoint at = desktopCentreFor(outerSize());
+    centredFor_ = outerSize();
+    const QPoint at = desktopCentreFor(centredFor_);
     moveFrame(at.x(), at.y());
     askedCentre_ = true;
 }
@@ -167,6 +239,7 @@ void Form::moveFrame(int left, int top) {
     }
     askedCentre_ = false;
     askedFrameAt_ = at;
+    placeAskedFor_ = frame_;
 }
 
 void Form::checkOuterSize() {
@@ -181,16 +254,7 @@ void Form::checkOuterSize() {
 
 std::optional<QMargins> Form::frameMadeByParents() const {
 #ifdef ASTEROIDES_HAVE_XCB
-    xcb_connection_t* connection = x11Connection();
-    const QWindow* window = windowHandle();
-    if (!connection || !window || !mappedInX11_) {
-        return std::nullopt;
-    }
-    const auto frame = frameFromParents(connection, static_cast<xcb_window_t>(window->winId()));
-    if (!frame) {
-        return std::nullopt;
-    }
-    return scaledDown(*frame, window->devicePixelRatio());
+    return mappedInX11_ ? frameOf(windowHandle(), frameFromParents) : std::nullopt;
 #else
     return std::nullopt;
 #endif
@@ -215,11 +279,12 @@ void Form::checkFrame() {
         frame_ = margins;
         framedSinceShown_ = true;
     }
-    // On X11 the frame counts once the window manager has reported its extents, or has mapped
-    // the window in a frame when it reports none: until then Qt measures it from the window's
-    // parents, which can catch a frame half made while the window is being reparented.
+    // On X11 the frame counts once the window is mapped in it and the window manager has reported
+    // its extents, or has mapped the window in a frame when it reports none: until then Qt
+    // measures it from the window's parents, which can catch a frame half made while the window
+    // is being reparented, and the extents can be the ones it announced before mapping.
     if (shownOnce_ && !framed_ && !frame_.isNull() &&
-        (extentsReported_ || fromParents || !onX11())) {
+        (!onX11() || (mappedInX11_ && (extentsReported_ || fromParents)))) {
         framed_ = true;
         if (onX11()) {
             // A window manager that frames a window takes the requests queued for it (a resize
@@ -232,15 +297,78 @@ void Form::checkFrame() {
     checkOuterSize();
 }
 
+std::optional<QSize> Form::sizeInWindowSystem() const {
+#ifdef ASTEROIDES_HAVE_XCB
+    xcb_connection_t* connection = x11Connection();
+    const QWindow* window = windowHandle();
+    if (!connection || !window) {
+        return std::nullopt;
+    }
+    const auto geometry = reply(xcb_get_geometry_reply(
+        connection, xcb_get_geometry(connection, static_cast<xcb_window_t>(window->winId())),
+        nullptr));
+    if (!geometry) {
+        return std::nullopt;
+    }
+    const qreal ratio = window->devicePixelRatio();
+    return QSize(numbers::nearest(geometry->width / ratio),
+                 numbers::nearest(geometry->height / ratio));
+#else
+    return std::nullopt;
+#endif
+}
+
+std::optional<QMargins> Form::frameAnnouncedBeforeMapping() const {
+#ifdef ASTEROIDES_HAVE_XCB
+    return frameOf(windowHandle(), [](xcb_connection_t* connection, xcb_window_t window) {
+        return frameAnnounced(connection, window, frameAnnouncementWaitMs);
+    });
+#else
+    return std::nullopt;
+#endif
+}
+
+void Form::placeFrameOnly(QPoint frameAt) {
+#ifdef ASTEROIDES_HAVE_XCB
+    xcb_connection_t* connection = x11Connection();
+    const QWindow* window = windowHandle();
+    if (!connection || !window) {
+        return;
+    }
+    const qreal ratio = window->devicePixelRatio();
+    const QPoint at = frameAt + QPoint(frame_.left(), frame_.top());
+    const uint32_t place[] = {uint32_t(numbers::nearest(at.x() * ratio)),
+                              uint32_t(numbers::nearest(at.y() * ratio))};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    xcb_flush(connection);
+#else
+    (void)frameAt;
+#endif
+}
+
 void Form::askAgainForFrame() {
-    // A size given by the user or the window manager in the meantime stays. Compared as the
-    // window system has applied it: the widget's own size can still be the one last asked for,
-    // when a resize that the window manager has already made has not reached the widget yet.
-    QSize client = appliedSize_.isValid() ? appliedSize_ : size();
+    if ((!askedOuter_.isValid() || sizeAskedFor_ == frame_) && placeAskedFor_ == frame_) {
+        // The size was asked for this frame already: asked again, it could only undo a resize
+        // that the user asked meanwhile, still on its way through the window manager. Only the
+        // place, when the window manager gave the window a size of its own as it mapped it (a
+        // rule of its own); a size given later is the user's, who would not have it move.
+        const QSize outerAtMap = sizeBeforeMap_.grownBy(frame_);
+        if (askedCentre_ && sizeBeforeMap_.isValid() && outerAtMap != centredFor_) {
+            placeFrameOnly(desktopCentreFor(outerAtMap));
+        }
+        return;
+    }
+    sizeAskedFor_ = placeAskedFor_ = frame_;
+    // A size given by the user or the window manager in the meantime stays. Compared with the
+    // size the window system has now: the widget's own size, and the last configure event
+    // handled, can still be the ones last asked for when the window manager has already made a
+    // resize that the user asked.
+    QSize client = sizeInWindowSystem().value_or(size());
     if (askedOuter_.isValid() && client == askedSize_) {
         client = askedSize_ = sizeWithin(askedOuter_);
     }
-    QPoint frameAt = geometry().topLeft() - QPoint(frame_.left(), frame_.top());
+    QPoint frameAt = framePosition();
     if (askedCentre_) {
         frameAt = desktopCentreFor(client.grownBy(frame_));
     } else if (askedFrameAt_) {
@@ -290,9 +418,11 @@ bool Form::nativeEvent(const QByteArray& eventType, void* message, qintptr* resu
                 if (frameSettle_.isActive()) {
                     frameSettle_.start();
                 }
-                const qreal ratio = windowHandle()->devicePixelRatio();
-                appliedSize_ = QSize(numbers::nearest(configure->width / ratio),
-                                     numbers::nearest(configure->height / ratio));
+                if (!mappedInX11_) {
+                    const qreal ratio = windowHandle()->devicePixelRatio();
+                    sizeBeforeMap_ = QSize(numbers::nearest(configure->width / ratio),
+                                           numbers::nearest(configure->height / ratio));
+                }
             }
         } else if (type == XCB_MAP_NOTIFY) {
             if (static_cast<const xcb_map_notify_event_t*>(message)->window == own) {
@@ -316,6 +446,20 @@ void Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
+        // Not mapped yet: where the window manager announces the frame it will give, the size
+        // and place are asked for it now, and need not be asked again once it is framed.
+        if (onX11() && frame_.isNull()) {
+            if (const auto announced = frameAnnouncedBeforeMapping();
+                announced && couldBeFrame(*announced)) {
+                frame_ = *announced;
+                if (askedOuter_.isValid() && size() == askedSize_) {
+                    setOuterSize(askedOuter_.width(), askedOuter_.height());
+                }
+                if (askedFrameAt_ && !centreWhenShown) {
+                    moveFrame(askedFrameAt_->x(), askedFrameAt_->y());
+                }
+            }
+        }
         if (centreWhenShown) {
             moveToDesktopCentre();
         }

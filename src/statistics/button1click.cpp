@@ -24,10 +24,10 @@ void TForm1::Button1Click() {
 
     // Both windows go back to the edges of the screen at every run, wherever the user put
     // them; their tops stay. Places are those of the frames.
-    moveFrame(0, pos().y());
+    moveFrame(0, framePosition().y());
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 0;
-    Form2->moveFrame(screenWidth - Form2->outerSize().width(), Form2->pos().y());
+    Form2->moveFrame(screenWidth - Form2->outerSize().width(), Form2->framePosition().y());
 
     // The distances as the last whole tick left them.
     histo = stats::countDistances(state, nbastero->position());

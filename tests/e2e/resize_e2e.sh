@@ -37,12 +37,10 @@ watch_seconds=4
 # The held-back case under twm is left out: it once came up at the asked size but without its
 # right-hand panel and status bar in a sanitizer build on a loaded machine, and passed in every
 # run here since, alone and beside busy loops, so that it would fail at random.
-# The early resize under openbox is left out too: in about one clean-clone run of six the program's
-# own second request still undid it (the window back at its designed 694 x 595 client), both in a
-# sanitizer build running alone and under load; the race is the program's and is not mended yet.
 cases=(
     "maximised     yes  maximise"
     "resized       yes  resize       900 700"
+    "resized-early yes  resize-early 900 700"
     "resized-bare  no   resize       900 700"
     "resized-twm   twm  resize       900 700"
     "early-twm     twm  resize-early 900 700"
