@@ -1,19 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the window benchmark in a private Xvfb server, as the program runs on a desktop.
+# Runs the window benchmark in a private Xvfb server, as the program runs on a desktop. The
+# server is the end-to-end runs' own: it never resets, and is awaited until it answers.
 #
 #   bench/window/run.sh BUILD_DIR [--seconds S]
 set -euo pipefail
-build=$1
+build=$(realpath "$1")
 shift
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-DISPLAY=:$(head -n1 "$work/display") QT_QPA_PLATFORM=xcb "$build/bin/window_bench" "$@"
+source "$(dirname "$(realpath "$0")")/../../tests/e2e/lib.sh"
+e2e_require Xvfb xprop
+e2e_setup
+e2e_start_x 1280x1024 "$work/xvfb.log"
+"$build/bin/window_bench" "$@"

@@ -135,10 +135,20 @@ echo "main window frame back at $mx,$my (centre $want_x,$want_y)"
 [ "$mx" -eq "$want_x" ] && [ "$my" -eq "$want_y" ] || fail "main window not centred"
 kill -0 "$program_pid" || fail "the program ended with the statistics window"
 
-# Closing the main window ends the program, even with the statistics window open.
+# Closing the main window ends the program, even with the statistics window open. The program
+# brings the statistics window to the front and gives it the focus: the keys go to the main
+# window only once that is done, or the window manager could hand the focus to the statistics
+# window between the check and the keys, which would then close it instead.
 xdotool mousemove --window "$main" 50 201 click 1
-[ -n "$(e2e_find_window '^Histogramme en fréquence$')" ] || fail "the statistics window did not open again"
+stats=$(e2e_find_window '^Histogramme en fréquence$')
+[ -n "$stats" ] || fail "the statistics window did not open again"
+stats_focused() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$stats" ]
+}
+e2e_wait_for "$patience" stats_focused || fail "the statistics window did not take the focus"
 e2e_close_window "$main" || fail "the main window never took the focus back"
-e2e_wait_for "$patience" eval '! kill -0 "$program_pid" 2>/dev/null' ||
-    fail "the program goes on after its main window was closed"
+if ! e2e_wait_for "$patience" eval '! kill -0 "$program_pid" 2>/dev/null'; then
+    shown=$(xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | paste -sd, || true)
+    fail "the program goes on after its main window was closed (windows shown: ${shown:-none})"
+fi
 echo "PASS"

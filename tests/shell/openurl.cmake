@@ -11,8 +11,9 @@ target_link_libraries(openurl_test PRIVATE asteroides_ui Qt6::Test)
 add_test(NAME openurl_test COMMAND openurl_test)
 asteroides_shell_qt_test_env(openurl_test)
 
-# The platform's own route, with a stand-in xdg-open, needs a real X server. Its display numbers
-# start at 60, below those the end-to-end scripts pick (90 on), so parallel runs do not collide.
+# The platform's own route, with a stand-in xdg-open, needs a real X server. xvfb-run takes the
+# first free display number from 60 on, while the end-to-end scripts' servers take the lowest
+# free one themselves (-displayfd): parallel runs meet only with some sixty servers running.
 find_program(ASTEROIDES_XVFB_RUN xvfb-run)
 if(ASTEROIDES_XVFB_RUN)
     # With a stand-in xdg-open, and with no opener at all.

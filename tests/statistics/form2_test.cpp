@@ -3,12 +3,13 @@
 // the zoom, the readouts, the placements of both windows, closing, and saving the chart.
 #include <QtTest>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractFileIconProvider>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QImageReader>
@@ -117,6 +118,45 @@ void setAll(sim::State& s, int n, double distance) {
 QSize screenSize() {
     return QGuiApplication::primaryScreen()->geometry().size();
 }
+
+// The files of a folder that anything in the process or beside it opens while the object lives:
+// a name shown in a dialog must cost no read of its file.
+class OpenedFiles {
+  public:
+    explicit OpenedFiles(const QString& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) {
+            inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN);
+        }
+    }
+    ~OpenedFiles() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+    bool watching() const { return fd_ >= 0; }
+
+    // The files opened so far; the folder's own listing is not counted.
+    QStringList names() const {
+        QStringList found;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got;
+        while ((got = read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (!(event->mask & IN_ISDIR) && event->len > 0) {
+                    found.append(QFile::decodeName(event->name));
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return found;
+    }
+
+  private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -739,9 +779,11 @@ void Form2Test::browsingNeverBlocks_data() {
     QTest::addRow("a folder of many files of unknown type") << "@/many/";
 }
 
-// Whatever the user types or browses in the dialog, the window goes on: a heartbeat on the
-// user-interface thread never stops for long. Should it stop for good, a watchdog ends the test
-// rather than letting it hang.
+// Whatever the user types or browses in the dialog, the window goes on: no file is opened to name
+// its type or draw its icon, so that the user-interface thread never waits on one (a pipe, a
+// file of /proc that as root waits for the kernel, a slow network folder). A wait for good on
+// /proc or a pipe stops the heartbeat on that thread: a watchdog then ends the test rather than
+// letting it hang. How long the listing takes is not the measure: a busy machine stretches it.
 void Form2Test::browsingNeverBlocks() {
     QFETCH(QString, typed);
     QDir dir(dir_->path());
@@ -754,25 +796,24 @@ void Form2Test::browsingNeverBlocks() {
         f.write(QByteArray(64, char(i)));
     }
     typed.replace("@", dir_->path());
+    const OpenedFiles openedInPipes(dir_->filePath("pipes"));
+    const OpenedFiles openedInMany(dir_->filePath("many"));
+    QVERIFY(openedInPipes.watching() && openedInMany.watching());
 
     using Clock = std::chrono::steady_clock;
     std::atomic<Clock::rep> lastBeat{Clock::now().time_since_epoch().count()};
     std::atomic<bool> done{false};
-    qint64 longestGapMs = 0;
-    QElapsedTimer sinceBeat;
-    sinceBeat.start();
     QTimer heart;
     heart.setInterval(10);
-    connect(&heart, &QTimer::timeout, this, [&] {
-        longestGapMs = std::max(longestGapMs, sinceBeat.restart());
-        lastBeat = Clock::now().time_since_epoch().count();
-    });
+    connect(&heart, &QTimer::timeout, this,
+            [&] { lastBeat = Clock::now().time_since_epoch().count(); });
     heart.start();
     std::thread watchdog([&] {
         while (!done) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             const auto silent = Clock::now() - Clock::time_point(Clock::duration(lastBeat));
-            if (silent > std::chrono::seconds(10)) {
+            // Far longer than listing a few thousand files takes on a loaded machine.
+            if (silent > std::chrono::seconds(20)) {
                 std::fprintf(stderr, "FAIL: the user interface thread is blocked (typed %s)\n",
                              qPrintable(typed));
                 std::_Exit(1);
@@ -790,8 +831,6 @@ void Form2Test::browsingNeverBlocks() {
         poll.stop();
         auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
         QVERIFY(edit);
-        longestGapMs = 0;
-        sinceBeat.restart();
         // Typed key by key, as a user does: the completion lists the folder at every key.
         QTest::keyClicks(edit, typed);
         QTimer::singleShot(1500, dialog, &QDialog::reject);
@@ -801,9 +840,8 @@ void Form2Test::browsingNeverBlocks() {
     done = true;
     watchdog.join();
 
-    // Listing a folder of a few thousand entries takes some time on a loaded machine; a block
-    // lasts for good.
-    QVERIFY2(longestGapMs < 3000, qPrintable(QString("%1 ms without a beat").arg(longestGapMs)));
+    const QStringList opened = openedInPipes.names() + openedInMany.names();
+    QVERIFY2(opened.isEmpty(), qPrintable("opened: " + opened.mid(0, 5).join(", ")));
     QVERIFY(reports_.isEmpty());
 }
 
