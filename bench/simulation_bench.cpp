@@ -238,6 +238,22 @@ BENCHMARK(tickByTick)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// A million asteroids on every processor in calls of T ticks, as the laboratory advances them in
+// cuts: each call takes the whole state through the memory once more (a chunk is copied into a
+// worker's scratch and back) and ends at a barrier, which a block of the batch program's length
+// pays once. Set beside T = 1760 (a snapshot a revolution), per_step tells what a cut costs.
+void cuts(benchmark::State& bs) {
+    const int n = static_cast<int>(bs.range(0));
+    Run run(n);
+    sim::Engine engine(run.s, n, {.threads = sim::usableProcessors()});
+    runEngine(bs, run.s, n, engine, bs.range(1));
+}
+BENCHMARK(cuts)
+    ->ArgsProduct({{1000000}, {60, 120, 240, 480, 960, 1760}})
+    ->ArgNames({"n", "ticks"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 // The floor of one asteroid-step on one core: its two square roots and two divisions, here as
 // independent vsqrtpd and vdivpd on distinct registers, so that only the units' throughput

@@ -111,7 +111,8 @@ void Run::advanceCounting(const std::vector<std::int64_t>& ends,
 }
 
 std::optional<Snapshot> Run::advance(std::int64_t maxTicks,
-                                     const std::function<void(std::int64_t)>& progress) {
+                                     const std::function<void(std::int64_t)>& progress,
+                                     const std::atomic<bool>* interrupt) {
     if (!queued_.empty()) {
         Snapshot snap = std::move(queued_.front());
         queued_.pop_front();
@@ -128,7 +129,7 @@ std::optional<Snapshot> Run::advance(std::int64_t maxTicks,
     const std::int64_t reach =
         tick_ + std::min({maxTicks, schedule_.ticks - tick_,
                           static_cast<std::int64_t>(engine_->layout().block)});
-    if (settings_.measure == Measure::distance &&
+    if (!cutEnd_ && settings_.measure == Measure::distance &&
         schedule_.after(schedule_.after(tick_)) <= reach) {
         const std::uint64_t each = looksBytesEach(bins_.count(), engine_->layout().threads);
         const auto most = static_cast<std::size_t>(std::max<std::uint64_t>(1, looksBytes / each));
@@ -138,7 +139,7 @@ std::optional<Snapshot> Run::advance(std::int64_t maxTicks,
             ends.push_back(t);
         }
         advanceCounting(ends, progress);
-        return advance(maxTicks, progress);
+        return advance(maxTicks, progress, interrupt);
     }
     // The engine gives the state of the window's tick-by-tick run, looked at only at the
     // snapshots, so a block goes to the next snapshot in one call; it is cut also where a
@@ -148,13 +149,23 @@ std::optional<Snapshot> Run::advance(std::int64_t maxTicks,
         next = std::min(next, means_->nextMark(tick_));
     }
     next = std::min(next, tick_ + std::min(maxTicks, schedule_.ticks - tick_));
+    // An interrupted cut is made again with the same arguments, which the engine requires.
+    next = cutEnd_.value_or(next);
     double* sums = means_ && means_->wanted() ? means_->sums() : nullptr;
     const std::int64_t from = tick_;
-    engine_->advance(next - from, sums, [&](std::int64_t done) {
-        if (progress) {
-            progress(from + done);
-        }
-    });
+    const bool through = engine_->advance(
+        next - from, sums,
+        [&](std::int64_t done) {
+            if (progress) {
+                progress(from + done);
+            }
+        },
+        nullptr, interrupt);
+    if (!through) {
+        cutEnd_ = next;
+        return std::nullopt;
+    }
+    cutEnd_.reset();
     tick_ = next;
     std::optional<Snapshot> snap;
     if (schedule_.has(tick_)) {

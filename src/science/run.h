@@ -7,6 +7,7 @@
 // business: nothing here writes anything.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -74,8 +75,16 @@ class Run {
     // Snapshots of the distance close together are counted a block of the engine at a time,
     // within `maxTicks`: the state then stands at the block's last snapshot, and the calls that
     // follow hand back the block's snapshots in their order without running a tick.
+    //
+    // With `interrupt`, the cut stops within a few milliseconds of it reading true (the
+    // engine's interrupt) and no snapshot is returned: the run stands midway through the cut
+    // (midCut()), its tick unchanged, and the next advance finishes that cut, whatever its
+    // maxTicks, with the snapshot if one falls at its end.
     std::optional<Snapshot> advance(std::int64_t maxTicks = noCut,
-                                    const std::function<void(std::int64_t)>& progress = {});
+                                    const std::function<void(std::int64_t)>& progress = {},
+                                    const std::atomic<bool>* interrupt = nullptr);
+    // Whether an interrupted cut is still to be finished: the state is then not to be read.
+    bool midCut() const { return cutEnd_.has_value(); }
 
     // Every tick run and every snapshot handed back.
     bool finished() const { return tick_ >= schedule_.ticks && queued_.empty(); }
@@ -115,6 +124,7 @@ class Run {
     std::vector<int> counts_;            // theirs while the engine counts them, for each worker
     std::optional<sim::Engine> engine_;  // from the first advance; last, so that it goes first
     std::int64_t tick_ = 0;
+    std::optional<std::int64_t> cutEnd_;  // the tick an interrupted cut goes to
     bool resumed_ = false;
 };
 

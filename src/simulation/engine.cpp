@@ -19,6 +19,8 @@ namespace sim {
 
 using namespace std::chrono_literals;
 static constexpr auto reportEvery = 200ms;
+// How often a block that may be interrupted looks at its flag.
+static constexpr auto interruptPoll = 2ms;
 // Asteroid-steps in a block below which the calling thread does it alone.
 static constexpr std::int64_t inlineSteps = 1 << 14;
 // Ticks in a block from which a chunk is worth copying into a worker's scratch.
@@ -482,13 +484,39 @@ Engine::Engine(State& s, int n, EngineLayout layout, Tracks* tracks, RemovalRule
 // wait on wake_ ends at the request. So also when a later thread cannot be started.
 Engine::~Engine() = default;
 
-void Engine::advance(std::int64_t ticks, double* rsatSum,
-                     const std::function<void(std::int64_t)>& progress, const Looks* looks) {
+bool Engine::advance(std::int64_t ticks, double* rsatSum,
+                     const std::function<void(std::int64_t)>& progress, const Looks* looks,
+                     const std::atomic<bool>* interrupt) {
     nextReport_ = Clock::now() + reportEvery;
+    std::int64_t done = 0;
     std::size_t mark = 0;
-    for (std::int64_t done = 0; done < ticks;) {
+    // Whether this call has run anything yet: it always starts one block, so that a caller
+    // that interrupts every call still gets on.
+    bool started = false;
+    if (unfinished_) {
+        Unfinished u = *unfinished_;
+        unfinished_.reset();
+        done = u.done;
+        mark = u.mark;
+        if (u.block.ticks > 0) {
+            u.block.interrupt = interrupt;
+            const int through = handOut(u.block, progress, done, {}, u.chunksDone);
+            if (through < chunks_) {
+                unfinished_ = Unfinished{done, mark, u.block, through};
+                return false;
+            }
+            done += u.block.ticks;
+            started = true;
+        }
+    }
+    while (done < ticks) {
+        if (started && interrupt != nullptr && interrupt->load(std::memory_order_relaxed)) {
+            unfinished_ = Unfinished{done, mark, Block{}, 0};
+            return false;
+        }
         const int len = static_cast<int>(std::min<std::int64_t>(ticks - done, layout_.block));
         Block block{len, rsatSum};
+        block.interrupt = interrupt;
         marks_.clear();
         if (looks != nullptr) {
             block.looks = looks;
@@ -497,9 +525,14 @@ void Engine::advance(std::int64_t ticks, double* rsatSum,
                 marks_.push_back(static_cast<int>(looks->after[mark] - done - 1));
             }
         }
-        runBlock(block, progress, done);
+        if (const int through = runBlock(block, progress, done); through < chunks_) {
+            unfinished_ = Unfinished{done, mark, block, through};
+            return false;
+        }
         done += len;
+        started = true;
     }
+    return true;
 }
 
 Engine::Bodies Engine::bodiesOf(const State& s) {
@@ -539,8 +572,8 @@ void Engine::stepAhead(int ticks) {
     aheadTicks_ = ticks;
 }
 
-void Engine::runBlock(const Block& block, const std::function<void(std::int64_t)>& progress,
-                      std::int64_t doneBefore) {
+int Engine::runBlock(const Block& block, const std::function<void(std::int64_t)>& progress,
+                     std::int64_t doneBefore) {
     const int ticks = block.ticks;
     // The Sun and Jupiter feel no asteroid: their whole block can be stepped first, and the
     // next one while the workers take the asteroids through this one.
@@ -564,11 +597,11 @@ void Engine::runBlock(const Block& block, const std::function<void(std::int64_t)
         for (int k = 0; k < chunks_; ++k) {
             runChunk(k, block, c, layout_.threads);
         }
-        return;
+        return chunks_;
     }
     // The workers read none of the Sun's and Jupiter's fields of the state, which stepAhead
     // reads and leaves as they are.
-    handOut(block, progress, doneBefore, [&] { stepAhead(ticks); });
+    return handOut(block, progress, doneBefore, [&] { stepAhead(ticks); });
 }
 
 void Engine::forEachPiece(const std::function<void(int, int, int)>& task) {
@@ -591,13 +624,13 @@ void Engine::runPiece(int k, const Block& block, const StepConstants& c, int wor
     }
 }
 
-void Engine::handOut(const Block& block, const std::function<void(std::int64_t)>& progress,
-                     std::int64_t doneBefore, const std::function<void()>& meanwhile) {
+int Engine::handOut(const Block& block, const std::function<void(std::int64_t)>& progress,
+                    std::int64_t doneBefore, const std::function<void()>& meanwhile, int first) {
     std::unique_lock lock(mutex_);
     block_ = block;
-    finishedChunks_ = 0;
+    finishedChunks_ = first;
     ++generation_;
-    ticket_ = generation_ << 32;
+    ticket_ = generation_ << 32 | static_cast<std::uint64_t>(first);
     published_.store(generation_, std::memory_order_release);
     wake_.notify_all();
     if (meanwhile) {
@@ -605,7 +638,32 @@ void Engine::handOut(const Block& block, const std::function<void(std::int64_t)>
         meanwhile();
         lock.lock();
     }
-    while (!done_.wait_until(lock, nextReport_, [this] { return finishedChunks_ == chunks_; })) {
+    // The chunks that will be through: all of them, or those taken when the interrupt came.
+    int through = chunks_;
+    const auto allThrough = [&] { return finishedChunks_ == through; };
+    while (!allThrough()) {
+        if (through == chunks_ && block.interrupt != nullptr &&
+            block.interrupt->load(std::memory_order_relaxed)) {
+            // Closes the ticket: no chunk is taken after this, those taken are finished.
+            std::uint64_t ticket = ticket_.load();
+            while (!ticket_.compare_exchange_weak(
+                ticket, generation_ << 32 | static_cast<std::uint64_t>(chunks_))) {
+            }
+            through = static_cast<int>(
+                std::min<std::uint64_t>(ticket & 0xffffffff, static_cast<std::uint64_t>(chunks_)));
+            continue;
+        }
+        // The workers tell only of the block's last chunk: an interruptible block is looked at
+        // often enough that its caller answers within a few milliseconds.
+        const Clock::time_point until = block.interrupt != nullptr
+                                            ? std::min(nextReport_, Clock::now() + interruptPoll)
+                                            : nextReport_;
+        if (done_.wait_until(lock, until, allThrough)) {
+            break;
+        }
+        if (Clock::now() < nextReport_) {
+            continue;
+        }
         nextReport_ = Clock::now() + reportEvery;
         if (progress) {
             const std::int64_t estimate =
@@ -615,6 +673,7 @@ void Engine::handOut(const Block& block, const std::function<void(std::int64_t)>
             lock.lock();
         }
     }
+    return through;
 }
 
 // Where a worker keeps its chunk during a block: the arrays of the state are each a block of

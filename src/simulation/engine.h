@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -82,9 +83,17 @@ class Engine {
     // `progress`, if given, is called on the calling thread every few tenths of a second with
     // the ticks done so far in this call (an estimate inside a block). With `looks`, the caller
     // is shown the asteroids at its ticks as they are swept.
-    void advance(std::int64_t ticks, double* rsatSum = nullptr,
+    //
+    // With `interrupt`, a caller that must answer quickly can stop a long call: once it reads
+    // true, the workers take no further chunk and the call returns false as soon as those under
+    // way are done (a few milliseconds), without starting another block. The asteroids may
+    // then stand partly through a block, the Sun, Jupiter and nbtick at its end: the state is
+    // not to be read, nor forEachPiece called, until a call with the same `ticks`, `rsatSum`
+    // and `looks` has returned true; that call goes on where this one stopped, so that the
+    // state is the one an uninterrupted call leaves, to the bit. True once all `ticks` are run.
+    bool advance(std::int64_t ticks, double* rsatSum = nullptr,
                  const std::function<void(std::int64_t)>& progress = {},
-                 const Looks* looks = nullptr);
+                 const Looks* looks = nullptr, const std::atomic<bool>* interrupt = nullptr);
 
     // Calls task(lo, hi, worker) for pieces lo..hi-1 that together cover asteroids 1..n, on the
     // workers, and returns when all are done: for work on the state between two calls of
@@ -105,12 +114,16 @@ class Engine {
         // The looks at ticks marks_ of the block, the first of them the call's firstMark.
         const Looks* looks = nullptr;
         int firstMark = 0;
+        const std::atomic<bool>* interrupt = nullptr;
     };
-    void runBlock(const Block& block, const std::function<void(std::int64_t)>& progress,
-                  std::int64_t doneBefore);
-    // Hands `block` out to the workers and waits for them, running `meanwhile` first if given.
-    void handOut(const Block& block, const std::function<void(std::int64_t)>& progress,
-                 std::int64_t doneBefore, const std::function<void()>& meanwhile = {});
+    // The chunks through the block: all of them unless interrupted.
+    int runBlock(const Block& block, const std::function<void(std::int64_t)>& progress,
+                 std::int64_t doneBefore);
+    // Hands `block` out to the workers from chunk `first` on and waits for them, running
+    // `meanwhile` first if given. Returns the chunks done, all of them unless interrupted.
+    int handOut(const Block& block, const std::function<void(std::int64_t)>& progress,
+                std::int64_t doneBefore, const std::function<void()>& meanwhile = {},
+                int first = 0);
     // What the Sun-Jupiter step reads and writes of the state.
     struct Bodies {
         static constexpr int written = 10;  // the first ones of `at`; the rest it only reads
@@ -166,7 +179,16 @@ class Engine {
     // take microseconds, which a lock handed from worker to worker would mostly spend.
     std::atomic<std::uint64_t> ticket_{0};
     std::atomic<int> finishedChunks_{0};
-    Clock::time_point nextReport_;       // of progress to the caller
+    Clock::time_point nextReport_;  // of progress to the caller
+    // Where an interrupted call stopped: the ticks of its blocks done, and the block under way
+    // (with the chunks through it), if it stopped inside one; marks_ are still that block's.
+    struct Unfinished {
+        std::int64_t done = 0;
+        std::size_t mark = 0;  // the call's first look after the block
+        Block block;           // its ticks 0: stopped between two blocks
+        int chunksDone = 0;
+    };
+    std::optional<Unfinished> unfinished_;
     std::vector<std::jthread> workers_;  // last, so that they stop before the rest goes
 };
 

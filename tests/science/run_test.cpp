@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The run object: its snapshots come at the schedule's ticks, and cutting its blocks short, as
-// a window that must answer quickly does, changes no result.
+// The run object: its snapshots come at the schedule's ticks, and cutting its blocks short or
+// interrupting them, as a window that must answer quickly does, changes no result.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "science/run.h"
@@ -77,15 +79,24 @@ struct Taken {
     std::vector<double> x, vy;  // the asteroids' at the end
 };
 
-Taken runThrough(const science::Settings& settings, std::int64_t cut) {
+// With `interrupted`, each cut is first asked for with its interrupt already set, as a pause
+// does, then finished by a call that asks for a single tick.
+Taken runThrough(const science::Settings& settings, std::int64_t cut, bool interrupted = false) {
     science::Run run(settings, 2024);
     Taken taken;
     if (auto snap = run.initialSnapshot()) {
         taken.snapshots.push_back(*snap);
     }
+    const std::atomic<bool> stop = true;
     while (!run.finished()) {
         const std::int64_t before = run.tick();
-        const std::optional<science::Snapshot> snap = run.advance(cut);
+        std::optional<science::Snapshot> snap = run.advance(cut, {}, interrupted ? &stop : nullptr);
+        if (run.midCut()) {
+            EXPECT_FALSE(snap);
+            EXPECT_EQ(run.tick(), before);
+            snap = run.advance(1);
+            EXPECT_FALSE(run.midCut());
+        }
         if (snap) {
             taken.snapshots.push_back(*snap);
             EXPECT_LE(snap->tick, run.tick());
@@ -117,9 +128,12 @@ TEST(ScienceRun, SnapshotsComeAtTheScheduleAndCutsChangeNoResult) {
         // 7 ticks: blocks shorter than the engine's in-place limit and cuts that fall inside
         // the mean distance's windows. 1 tick: every snapshot counted on its own, after the
         // sweep, where the others count snapshots close together in it.
-        for (const std::int64_t cut : {1, 7, 131}) {
-            SCOPED_TRACE(cut);
-            const Taken cutUp = runThrough(c.settings, cut);
+        for (const auto& [cut, interrupted] : {std::pair<std::int64_t, bool>{1, false},
+                                               {7, false},
+                                               {131, false},
+                                               {science::Run::noCut, true}}) {
+            SCOPED_TRACE(testing::Message() << cut << (interrupted ? ", interrupted" : ""));
+            const Taken cutUp = runThrough(c.settings, cut, interrupted);
             ASSERT_EQ(cutUp.snapshots.size(), whole.snapshots.size());
             for (std::size_t k = 0; k < whole.snapshots.size(); ++k) {
                 const science::Snapshot &a = whole.snapshots[k], &b = cutUp.snapshots[k];

@@ -292,6 +292,36 @@ TEST(Engine, AsteroidsPastTheCountAreLeftAlone) {
     EXPECT_TRUE(std::equal(s.rsat.begin() + 101, s.rsat.end(), before.rsat.begin() + 101));
 }
 
+// A pause stops a long call at once, and the call made again goes on where it stopped: with
+// the interrupt already set, a call stops inside its first block, having run only the chunks
+// the workers took before it looked, or between two blocks; then it is made again and again
+// until it gets through.
+TEST(Engine, AnInterruptedCallGoesOnWhereItStoppedToTheBit) {
+    for (const auto& [threads, interruptions] : {std::pair{3, 1}, {3, 6}, {1, 3}}) {
+        SCOPED_TRACE(testing::Message()
+                     << threads << " threads, " << interruptions << " interruptions a call");
+        sim::State s = setUp();
+        std::vector<double> sum(s.capacity + 1);
+        sim::Engine engine(s, s.capacity, {threads, 16, 1500});
+        std::atomic<bool> stop = false;
+        int stopped = 0;
+        // Calls of two blocks and a half, cut where the reference's sums start.
+        for (std::int64_t done = 0; done < runTicks;) {
+            const std::int64_t ticks = std::min<std::int64_t>(3750, runTicks - done);
+            stop = true;
+            for (int k = 0; k < interruptions; ++k) {
+                stopped += engine.advance(ticks, sum.data(), {}, nullptr, &stop) ? 0 : 1;
+            }
+            stop = false;
+            EXPECT_TRUE(engine.advance(ticks, sum.data(), {}, nullptr, &stop));
+            done += ticks;
+        }
+        EXPECT_GT(stopped, 0);
+        expectSameState(s, reference().s);
+        EXPECT_TRUE(sameBytes(sum, reference().rsatSum));
+    }
+}
+
 // The engine steps the Sun and Jupiter of the next block ahead while its workers run one: a
 // caller that moves them between two calls (a state read back, say) must get its own bodies.
 TEST(Engine, FollowsTheSunAndJupiterAsTheCallerLeavesThemBetweenCalls) {
