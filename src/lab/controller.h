@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The controller's thread: drives the run between the window's commands and hands the window a
-// finished frame about ten times a second. The window never waits on it: commands are queued,
-// frames come back by queued signals. The engine waits only while the state is read for a
-// frame: the frame is finished on a second thread while the next cuts run.
+// finished frame about ten times a second. The window never waits on it: commands are queued
+// and interrupt the cut under way, frames come back by queued signals. The engine waits only
+// while the state is read for a frame: the frame is finished on a second thread while the next
+// cuts run.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,6 +18,7 @@
 #include <stop_token>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "lab/frame.h"
 #include "lab/framebuilder.h"
@@ -30,7 +33,7 @@ class Controller : public QObject {
 
   public:
     explicit Controller(QObject* parent = nullptr);
-    // Stops the thread once its cut of ticks is over (a few hundredths of a second).
+    // Stops the thread, interrupting its cut of ticks (a few milliseconds).
     ~Controller() override;
 
     // Ends the run under way, if any, and starts one from `settings` (already checked).
@@ -70,8 +73,19 @@ class Controller : public QObject {
     // Whether the painter has nothing to do and the window has taken every frame sent: only
     // then is the state read for a frame that the pace alone asks for.
     bool painterFree();
-    // Gives the painter `capture` of run `run`, in place of one it has not started.
+    using Clock = std::chrono::steady_clock;
+    // A capture to be finished and sent at a given time.
+    struct Paced {
+        Clock::time_point due;
+        std::unique_ptr<FrameBuilder::Capture> capture;
+    };
+    // Gives the painter `capture` of run `run` to send at once, in place of those it has not
+    // started.
     void handOver(FrameBuilder::Capture capture, std::uint64_t run);
+    // Gives it `frames` of run `run`, `spacing` apart, to send at their times after those it
+    // already has; returns the last one's time.
+    Clock::time_point handOverPaced(std::vector<Paced> frames, Clock::duration spacing,
+                                    std::uint64_t run);
     // From now on, frames of earlier runs are not sent; returns the new run's number.
     std::uint64_t newRun();
     void paint(std::stop_token stop);
@@ -79,11 +93,15 @@ class Controller : public QObject {
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::deque<Command> commands_;
+    // Set with each command and at the close: the cut under way stops within a few milliseconds
+    // and the controller takes its commands.
+    std::atomic<bool> interrupt_{false};
 
     std::mutex paintMutex_;
     std::condition_variable_any paintWake_;
-    std::unique_ptr<FrameBuilder::Capture> pending_;
+    std::deque<Paced> pending_;  // in the order of their times
     std::uint64_t pendingRun_ = 0;
+    std::uint64_t handedOver_ = 0;  // hand-overs so far, which end the painter's wait
     bool painting_ = false;
     std::uint64_t run_ = 0;       // the run under way; frames of earlier ones are dropped
     std::atomic<int> unseen_{0};  // frames sent that the window's thread has not yet taken

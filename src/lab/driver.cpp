@@ -57,8 +57,9 @@ Driver::Driver(const Settings& settings)
     run_.start();
 }
 
-bool Driver::advance(std::int64_t most) {
-    std::optional<science::Snapshot> snap = run_.advance(std::max<std::int64_t>(1, most));
+bool Driver::advance(std::int64_t most, const std::atomic<bool>* interrupt) {
+    std::optional<science::Snapshot> snap =
+        run_.advance(std::max<std::int64_t>(1, most), {}, interrupt);
     if (snap) {
         snapshots_.push_back(std::move(*snap));
     }

@@ -5,6 +5,7 @@
 // batch program's.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ class Driver {
     const science::Bins& bins() const { return run_.bins(); }
     int threads() const { return threads_; }
     std::int64_t tick() const { return run_.tick(); }
+    // Jupiter's revolutions at tick(), which an interrupted cut leaves behind the Sun's and
+    // Jupiter's own count.
+    double revolutions() const {
+        return static_cast<double>(tick()) * state().dt / state().periode;
+    }
     // Ticks between snapshots: one of Jupiter's revolutions, to the nearest tick.
     std::int64_t every() const { return run_.settings().every; }
     // The last tick a run may reach; it stops there.
@@ -35,8 +41,13 @@ class Driver {
     bool over() const { return run_.finished(); }
 
     // Runs at most `most` ticks (at least one), fewer where a snapshot falls or a window of the
-    // mean distance opens. True if a snapshot was taken at the end.
-    bool advance(std::int64_t most);
+    // mean distance opens. True if a snapshot was taken at the end. Stops within a few
+    // milliseconds once `interrupt` reads true, midway through the cut (midCut()), which the
+    // next call finishes first.
+    bool advance(std::int64_t most, const std::atomic<bool>* interrupt = nullptr);
+    // An interrupted cut is to be finished: the asteroids are not to be read, tick() is the
+    // cut's start.
+    bool midCut() const { return run_.midCut(); }
     // Every snapshot so far, from tick 0.
     const std::vector<science::Snapshot>& snapshots() const { return snapshots_; }
 

@@ -9,7 +9,6 @@
 #include "lab/shade.h"
 #include "numbers/rounding.h"
 #include "science/depth.h"
-#include "simulation/run.h"
 #include "simulation/setup.h"
 
 namespace lab {
@@ -98,8 +97,8 @@ FrameBuilder::Capture FrameBuilder::capture(const Driver& run, bool running,
     Capture c{history_,
               recorded,
               run.tick(),
-              sim::revolutions(s),
-              0,
+              run.revolutions(),
+              left_,
               running,
               revolutionsPerSecond,
               run.settings().measure,
@@ -111,20 +110,43 @@ FrameBuilder::Capture FrameBuilder::capture(const Driver& run, bool running,
               std::nullopt,
               {},
               {}};
+    if (run.midCut()) {
+        return c;
+    }
     // The state now, not the last snapshot.
     if (!pictures) {
-        c.left = countInPlay(s, run.settings().count);
+        c.left = left_ = countInPlay(s, run.settings().count);
         return c;
     }
     // Across the histogram's span, so that the marks stand where they stand there.
     c.belt.emplace(beltSize, beltSize, -beltHalf_, beltHalf_, -beltHalf_, beltHalf_);
     c.elements.emplace(elementsWidth, elementsHeight, c.bins.low - 0.5, c.bins.high - 0.5, 0, 0.5);
-    c.left = run.countPictures(*c.belt, *c.elements);
+    c.left = left_ = run.countPictures(*c.belt, *c.elements);
     const Turned sun = turnWithJupiter(s, s.xsun, s.ysun);
     const Turned jupiter = turnWithJupiter(s, s.xjup, s.yjup);
     c.sun = QPointF(sun.x, sun.y);
     c.jupiter = QPointF(jupiter.x, jupiter.y);
     return c;
+}
+
+FrameBuilder::Capture FrameBuilder::between(const Capture& end, std::int64_t tick,
+                                            double revolutions, int left, std::size_t snapshots) {
+    return {end.history,
+            std::clamp<std::size_t>(snapshots, 1, end.snapshots),
+            tick,
+            revolutions,
+            left,
+            end.running,
+            end.revolutionsPerSecond,
+            end.measure,
+            end.bins,
+            end.marks,
+            end.beltHalf,
+            end.taken,
+            std::nullopt,
+            std::nullopt,
+            {},
+            {}};
 }
 
 FramePtr FrameBuilder::finish(Capture c) {

@@ -53,8 +53,15 @@ class FrameBuilder {
         QPointF sun, jupiter;  // when the belt is counted
     };
 
-    // On the controller's thread, between two cuts; the density pictures if `pictures`.
+    // On the controller's thread, between two cuts; the density pictures if `pictures`. In the
+    // middle of an interrupted cut, nothing is read of the asteroids: the last count of those
+    // in play stands, and the density pictures of the frame before.
     Capture capture(const Driver& run, bool running, double revolutionsPerSecond, bool pictures);
+    // A frame of tick `tick` inside the cut that `end` was captured at the end of, shown before
+    // it: `left` in play (as last counted), the first `snapshots` snapshots, the density
+    // pictures of the frame before.
+    static Capture between(const Capture& end, std::int64_t tick, double revolutions, int left,
+                           std::size_t snapshots);
     // On any thread, the run going on meanwhile.
     static FramePtr finish(Capture capture);
 
@@ -62,9 +69,13 @@ class FrameBuilder {
     // asteroids takes hundreds of thousands of snapshots.
     static constexpr int heatColumns = 2048;
 
+    // In play at the last capture that counted them.
+    int left() const { return left_; }
+
   private:
     std::vector<Mark> marks_;
     double beltHalf_;
+    int left_ = 0;
     std::shared_ptr<History> history_;
 };
 

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <map>
 #include <optional>
 
@@ -61,6 +62,7 @@ class LabWindowTest : public QObject {
     void pauseResumeAndStartAgain();
     void savedFigureInFrench();
     void framesAtTheirPaceWhenSnapshotsAreMany();
+    void framesInsideLongCuts();
     void framesFromCaptures();
     void heatMapOverTime_data();
     void heatMapOverTime();
@@ -312,6 +314,27 @@ void LabWindowTest::framesAtTheirPaceWhenSnapshotsAreMany() {
     QVERIFY(w.lastFrame()->heatMap.width() >= 40);
 }
 
+// On one thread a revolution of 300 000 asteroids takes most of a second, a cut half a second:
+// the window still gets its frames at their pace, of ticks inside the cuts, in order.
+void LabWindowTest::framesInsideLongCuts() {
+    lab::LabWindow w;
+    lab::Settings s;
+    s.count = 300000;
+    s.seed = 2;
+    s.threads = 1;
+    w.preset(s, false);
+    QTest::mouseClick(w.startButton, Qt::LeftButton);
+    QVERIFY(waitForFrame(w, [](const lab::Frame& f) { return f.running && f.tick > 0; }));
+    std::vector<std::int64_t> ticks;
+    QObject::connect(&w, &lab::LabWindow::frameShown,
+                     [&] { ticks.push_back(w.lastFrame()->tick); });
+    QTest::qWait(2000);
+    // Two seconds are four cuts or so, which alone would give as many frames.
+    QVERIFY2(ticks.size() >= 10, qPrintable(QString::number(ticks.size())));
+    QVERIFY(std::is_sorted(ticks.begin(), ticks.end()));
+    QVERIFY(std::adjacent_find(ticks.begin(), ticks.end()) == ticks.end());
+}
+
 // Frames finished from captures taken between cuts: each reads the snapshots there were when it
 // was taken, and one without density pictures shows the last ones made.
 void LabWindowTest::framesFromCaptures() {
@@ -353,6 +376,44 @@ void LabWindowTest::framesFromCaptures() {
     QCOMPARE(between->tick, run.tick());
     QCOMPARE(between->left, lab::countInPlay(run.state(), settings.count));
     QVERIFY(!between->running);
+
+    // A frame of a tick inside a cut, shown before the cut's end: the snapshots before it.
+    while (run.snapshots().size() < 6) {
+        run.advance(run.every());
+    }
+    const lab::FrameBuilder::Capture end = builder.capture(run, true, 0, true);
+    const lab::FramePtr inside = lab::FrameBuilder::finish(
+        lab::FrameBuilder::between(end, run.tick() - 7, 1.5, 4321, run.snapshots().size() - 1));
+    QCOMPARE(inside->tick, run.tick() - 7);
+    QCOMPARE(inside->revolutions, 1.5);
+    QCOMPARE(inside->left, 4321);
+    QCOMPARE(inside->heatMap.width(), 5);
+    QCOMPARE(inside->counts, run.snapshots()[4].bins);
+    QCOMPARE(inside->belt, late->belt);
+
+    // In the middle of an interrupted cut nothing is read of the asteroids, which stand partly
+    // through it: the cut's start and what was last counted. (The workers may get through the
+    // whole cut before the engine looks at the flag, on a busy machine: then once more.)
+    const std::atomic<bool> stop = true;
+    int counted = 0;
+    std::int64_t cutFrom = 0;
+    for (int tries = 0; tries < 5 && !run.midCut(); ++tries) {
+        counted = lab::FrameBuilder::finish(builder.capture(run, true, 0, false))->left;
+        cutFrom = run.tick();
+        run.advance(run.every(), &stop);
+    }
+    QVERIFY(run.midCut());
+    const lab::FramePtr paused = lab::FrameBuilder::finish(builder.capture(run, false, 0, true));
+    QCOMPARE(paused->tick, cutFrom);
+    QCOMPARE(paused->revolutions,
+             static_cast<double>(cutFrom) * run.state().dt / run.state().periode);
+    QCOMPARE(paused->left, counted);
+    QCOMPARE(paused->counts, run.snapshots().back().bins);
+    run.advance(1);
+    QVERIFY(!run.midCut());
+    // Finished at the snapshot it was going to, whatever the second call asked for.
+    QVERIFY(run.tick() > cutFrom + 1);
+    QCOMPARE(run.snapshots().back().tick, run.tick());
 }
 
 void LabWindowTest::heatMapOverTime_data() {
