@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One laboratory run, driven from the controller's thread: the science library's run object,
-// advanced in cuts as short as the caller asks so that a pause takes effect at once, the
-// snapshots it hands back kept for the pictures, and its saves, whose rows and figure are the
+// advanced in cuts that the caller sizes and can interrupt so that a pause takes effect at once,
+// the snapshots it hands back kept for the pictures, and its saves, whose rows and figure are the
 // batch program's.
 #pragma once
 
