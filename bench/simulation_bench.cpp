@@ -437,7 +437,7 @@ struct EngineRun {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const double start = clock();
         engine.advance(engine.layout().block);
-        const double seconds = clock() - start;
+        seconds = clock() - start;
         const int after = countInPlay(run.s, n);
         return seconds / ((before + after) / 2.0 * static_cast<double>(engine.layout().block));
     }
@@ -445,25 +445,29 @@ struct EngineRun {
     sim::Tracks tracks;
     sim::Engine engine;
     int n;
+    double seconds = 0;  // that the last block took
 };
 
-// One share of the floor on each of `pool`'s threads, timed by `clock`, in seconds per
-// asteroid-step of all of them.
-double floorRound(FloorPool& pool, double (*clock)()) {
+// Rounds of the floor, each worth `steps` asteroid-steps, for at least `seconds` (one round at
+// least) by `clock`, so that a turn's two halves last alike and see the same stretch of the
+// machine's load: seconds per asteroid-step.
+template <class Round>
+double floorFor(Round&& round, double steps, double (*clock)(), double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double start = clock();
-    pool.round();
-    return (clock() - start) / pool.steps();
+    int rounds = 0;
+    double spent = 0;
+    do {
+        round();
+        ++rounds;
+        spent = clock() - start;
+    } while (spent < seconds);
+    return spent / (rounds * steps);
 }
 
-// The same on 256-bit vectors, on the calling thread alone.
-double floorRound256(double (*clock)()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double start = clock();
-    for (int c = 0; c < floorCalls; ++c) {
-        divSqrtRounds256();
-    }
-    return (clock() - start) / (static_cast<double>(floorRounds) * 2 * 4 * floorCalls);
+// The same with one share on each of `pool`'s threads a round.
+double floorFor(FloorPool& pool, double (*clock)(), double seconds) {
+    return floorFor([&] { pool.round(); }, pool.steps(), clock, seconds);
 }
 
 // Each turn's figures, by name, and their medians as the benchmark's counters.
@@ -539,8 +543,16 @@ void pairedWidth(benchmark::State& bs) {
     pairTurns(
         bs, [&] { return sweep.block(processSeconds); }, "sweep_ns",
         [&] {
-            return vectors == sim::Vectors::avx512 ? floorRound(one, processSeconds)
-                                                   : floorRound256(processSeconds);
+            if (vectors == sim::Vectors::avx512) {
+                return floorFor(one, processSeconds, sweep.seconds);
+            }
+            const auto round = [] {
+                for (int c = 0; c < floorCalls; ++c) {
+                    divSqrtRounds256();
+                }
+            };
+            return floorFor(round, static_cast<double>(floorRounds) * 2 * 4 * floorCalls,
+                            processSeconds, sweep.seconds);
         },
         "floor_ns");
 }
@@ -594,7 +606,7 @@ void pairedThreads(benchmark::State& bs) {
         const auto ones = [&] {
             keepToFirst(1);
             t1 = one.block(realSeconds);
-            c1 = floorRound(floorOne, realSeconds);
+            c1 = floorFor(floorOne, realSeconds, one.seconds);
             keepToFirst(all);
         };
         if (oneFirst) {
@@ -602,7 +614,7 @@ void pairedThreads(benchmark::State& bs) {
         }
         const double t2 = two.block(realSeconds);
         const double tAll = every.block(realSeconds);
-        const double cAll = floorRound(floorAll, realSeconds);
+        const double cAll = floorFor(floorAll, realSeconds, every.seconds);
         if (!oneFirst) {
             ones();
         }
