@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 
 #include "files/durable.h"
 #include "plot/plot.h"
@@ -52,8 +53,11 @@ Driver::Driver(const Settings& settings)
       threads_(settings.threads > 0 ? settings.threads : sim::usableProcessors()),
       run_(runSettings(settings, lastTick,
                        std::max<std::int64_t>(1, science::ticksOfRevolutions(1, settings.mass))),
-           settings.seed) {
-    snapshots_.push_back(*run_.initialSnapshot());
+           settings.seed),
+      // Tick 0, one a revolution, and the last tick.
+      snapshots_(std::make_shared<SnapshotLog>(run_.bins().count(), settings.count,
+                                               lastTick / every() + 2)) {
+    snapshots_->add(*run_.initialSnapshot());
     run_.start();
 }
 
@@ -61,7 +65,7 @@ bool Driver::advance(std::int64_t most, const std::atomic<bool>* interrupt) {
     std::optional<science::Snapshot> snap =
         run_.advance(std::max<std::int64_t>(1, most), {}, interrupt);
     if (snap) {
-        snapshots_.push_back(std::move(*snap));
+        snapshots_->add(*snap);
     }
     return snap.has_value();
 }
@@ -72,7 +76,7 @@ int Driver::countPictures(Grid& belt, Grid& elements) const {
 
 science::Settings Driver::settingsSoFar() const {
     science::Settings o = run_.settings();
-    o.ticks = snapshots_.back().tick;
+    o.ticks = snapshots_->tick(snapshots_->size() - 1);
     return o;
 }
 
@@ -96,8 +100,8 @@ bool Driver::saveData(const std::string& path, std::string& error) const {
     info.command = science::batchCommand(o, settings_.seed, outputs.format);
     const science::Rows rows{outputs.format, o.measure, run_.bins()};
     bool written = science::writeHeader(file->stream(), rows, info);
-    for (const science::Snapshot& snap : snapshots_) {
-        written = written && science::writeSnapshot(file->stream(), rows, snap);
+    for (std::size_t k = 0; written && k < snapshots_->size(); ++k) {
+        written = science::writeSnapshot(file->stream(), rows, snapshots_->at(k));
     }
     if (!written) {
         error = cannotSave(path, "l'écriture a échoué");
@@ -123,8 +127,18 @@ bool Driver::saveFigure(const std::string& path, std::string& error) const {
     const science::Outputs outputs = runOutputs();
     const science::RunInfo info = science::runInfoOf(o, outputs, settings_.seed, run_.state());
     std::string problem;
-    if (!plot::writePlot(path, science::figureSeries(info, run_.bins(), snapshots_), problem)) {
-        error = cannotSave(path, problem);
+    try {
+        const plot::PlotSeries series =
+            science::figureSeries(info, run_.bins(), snapshots_->size(),
+                                  [this](std::size_t k) { return snapshots_->at(k); });
+        if (!plot::writePlot(path, series, problem)) {
+            error = cannotSave(path, problem);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        // The figure's series holds every snapshot again, which a long run may not have room for.
+        error = cannotSave(path, "la mémoire manque pour la figure de " +
+                                     std::to_string(snapshots_->size()) + " comptages");
         return false;
     }
     return true;

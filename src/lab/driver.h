@@ -7,11 +7,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "lab/density.h"
 #include "lab/settings.h"
+#include "lab/snapshotlog.h"
 #include "science/measure.h"
 #include "science/run.h"
 #include "simulation/state.h"
@@ -48,8 +49,10 @@ class Driver {
     // An interrupted cut is to be finished: the asteroids are not to be read, tick() is the
     // cut's start.
     bool midCut() const { return run_.midCut(); }
-    // Every snapshot so far, from tick 0.
-    const std::vector<science::Snapshot>& snapshots() const { return snapshots_; }
+    // Every snapshot so far, from tick 0; shared with the painter, which reads them while the
+    // run adds more.
+    const SnapshotLog& snapshots() const { return *snapshots_; }
+    std::shared_ptr<const SnapshotLog> sharedSnapshots() const { return snapshots_; }
 
     // Counts the asteroids in play into the pictures' grids, on the engine's number of threads;
     // returns how many are in play.
@@ -69,7 +72,7 @@ class Driver {
     Settings settings_;
     int threads_;
     science::Run run_;
-    std::vector<science::Snapshot> snapshots_;
+    std::shared_ptr<SnapshotLog> snapshots_;
 };
 
 }  // namespace lab

@@ -13,13 +13,14 @@
 
 namespace lab {
 
-// Appended to by the controller's thread and read by the one that finishes frames; each capture
-// reads only the snapshots there were when it was taken.
+// Read by the thread that finishes frames, and by the controller's thread for the captures; each
+// capture reads only the snapshots there were when it was taken.
 struct FrameBuilder::History {
     std::mutex mutex;
-    int bins = 0;
-    std::vector<int> counts;          // each snapshot's bins after the one before
-    std::vector<double> revolutions;  // of each snapshot
+    std::shared_ptr<const SnapshotLog> snapshots;  // the run adds to it meanwhile
+    // The largest count of the first topOf snapshots: the heat map's top shade.
+    int top = 1;
+    std::size_t topOf = 0;
     // The last heat map made, of the first heatSnapshots snapshots: a frame without a new
     // snapshot shares it.
     QImage heatMap;
@@ -28,7 +29,24 @@ struct FrameBuilder::History {
     QImage belt, elements;
     QPointF sun, jupiter;
 
-    const int* snapshot(std::size_t k) const { return counts.data() + k * bins; }
+    // The largest count of the first n snapshots, going on from the last time.
+    int topUpTo(std::size_t n) {
+        const SnapshotLog& log = *snapshots;
+        auto largest = [&](std::size_t from, std::size_t to, int most) {
+            for (std::size_t k = from; k < to; ++k) {
+                for (int b = 0; b < log.bins(); ++b) {
+                    most = std::max(most, log.count(k, b));
+                }
+            }
+            return most;
+        };
+        if (n < topOf) {
+            return largest(0, n, 1);  // a capture older than the last one finished
+        }
+        top = largest(topOf, n, top);
+        topOf = n;
+        return top;
+    }
 };
 
 namespace {
@@ -48,19 +66,16 @@ QImage imageOf(const Grid& grid, bool rowZeroAtBottom) {
 
 }  // namespace
 
-QImage heatMapOf(const std::vector<int>& counts, int bins, std::size_t snapshots) {
-    const auto all = counts.begin();
-    const auto end = all + static_cast<std::ptrdiff_t>(snapshots) * bins;
-    const int top = std::max(1, end == all ? 1 : *std::max_element(all, end));
+QImage heatMapOf(const SnapshotLog& log, std::size_t snapshots, int top) {
+    const int bins = log.bins();
     const std::size_t columns = std::min<std::size_t>(snapshots, FrameBuilder::heatColumns);
     QImage image(static_cast<int>(columns), bins, QImage::Format_RGB32);
     for (std::size_t j = 0; j < columns; ++j) {
         // Every snapshot once while there are few; the middle one of its share when many.
         const std::size_t k = (2 * j + 1) * snapshots / (2 * columns);
-        const int* snapshot = counts.data() + k * bins;
         for (int b = 0; b < bins; ++b) {
             reinterpret_cast<std::uint32_t*>(image.scanLine(bins - 1 - b))[j] =
-                heatShade(numbers::nearest(255.0 * snapshot[b] / top));
+                heatShade(numbers::nearest(255.0 * log.count(k, b) / std::max(top, 1)));
         }
     }
     return image;
@@ -75,27 +90,16 @@ FrameBuilder::FrameBuilder(const Driver& run) : history_(std::make_shared<Histor
     // Room for Jupiter at its farthest and for the zone, with a margin for the scattered.
     const double jupiterFarthest = s.djup * (1 + run.settings().eccentricity);
     beltHalf_ = 1.15 * std::max<double>(jupiterFarthest, run.settings().rmax);
-    history_->bins = run.bins().count();
+    history_->snapshots = run.sharedSnapshots();
 }
 
 FrameBuilder::~FrameBuilder() = default;
 
 FrameBuilder::Capture FrameBuilder::capture(const Driver& run, bool running,
                                             double revolutionsPerSecond, bool pictures) {
-    const auto& snaps = run.snapshots();
-    std::size_t recorded = 0;
-    {
-        std::lock_guard lock(history_->mutex);
-        for (std::size_t k = history_->revolutions.size(); k < snaps.size(); ++k) {
-            history_->counts.insert(history_->counts.end(), snaps[k].bins.begin(),
-                                    snaps[k].bins.end());
-            history_->revolutions.push_back(snaps[k].revolutions);
-        }
-        recorded = history_->revolutions.size();
-    }
     const sim::State& s = run.state();
     Capture c{history_,
-              recorded,
+              run.snapshots().size(),
               run.tick(),
               run.revolutions(),
               left_,
@@ -162,19 +166,20 @@ FramePtr FrameBuilder::finish(Capture c) {
     {
         History& h = *c.history;
         std::lock_guard lock(h.mutex);
+        const SnapshotLog& log = *h.snapshots;
         const std::size_t last = c.snapshots - 1;
-        f->counts.assign(h.snapshot(last), h.snapshot(last) + h.bins);
-        f->startCounts.assign(h.snapshot(0), h.snapshot(0) + h.bins);
-        f->snapshotRevolutions = h.revolutions[last];
+        f->counts = log.at(last).bins;
+        f->startCounts = log.at(0).bins;
+        f->snapshotRevolutions = log.revolutions(last);
         if (h.heatSnapshots != c.snapshots) {
-            h.heatMap = heatMapOf(h.counts, h.bins, c.snapshots);
+            h.heatMap = heatMapOf(log, c.snapshots, h.topUpTo(c.snapshots));
             h.heatSnapshots = c.snapshots;
         }
         f->heatMap = h.heatMap;
         // Each snapshot owns the time halfway to its neighbours, as in the batch figure.
-        const double step = c.snapshots > 1 ? h.revolutions[1] - h.revolutions[0] : 1;
-        f->heatFrom = h.revolutions[0] - step / 2;
-        f->heatTo = h.revolutions[last] + step / 2;
+        const double step = c.snapshots > 1 ? log.revolutions(1) - log.revolutions(0) : 1;
+        f->heatFrom = log.revolutions(0) - step / 2;
+        f->heatTo = log.revolutions(last) + step / 2;
         if (c.belt) {
             h.belt = imageOf(*c.belt, false);
             h.elements = imageOf(*c.elements, true);

@@ -17,27 +17,29 @@
 #include "lab/density.h"
 #include "lab/driver.h"
 #include "lab/frame.h"
+#include "lab/snapshotlog.h"
 
 namespace lab {
 
-// The heat map of the first `snapshots` of `counts` (each snapshot's `bins` counts after the one
-// before): a column per snapshot, the last at the right, or at most FrameBuilder::heatColumns
-// columns, each showing the snapshot at its middle; a row per bin, the first at the bottom; the
-// batch figure's 256 shades of the count against the largest of them all.
-QImage heatMapOf(const std::vector<int>& counts, int bins, std::size_t snapshots);
+// The heat map of the first `snapshots` of `log`: a column per snapshot, the last at the right,
+// or at most FrameBuilder::heatColumns columns, each showing the snapshot at its middle; a row
+// per bin, the first at the bottom; the batch figure's 256 shades of the count against `top`,
+// the largest count of them all.
+QImage heatMapOf(const SnapshotLog& log, std::size_t snapshots, int top);
 
 class FrameBuilder {
   public:
     explicit FrameBuilder(const Driver& run);
     ~FrameBuilder();
 
-    // The snapshots' histograms, shared between a builder and its captures.
+    // The run's snapshots and what the frames made of them, shared between a builder and its
+    // captures.
     struct History;
 
     // What a frame needs of the run at one moment; owns nothing of the run.
     struct Capture {
         std::shared_ptr<History> history;
-        std::size_t snapshots;  // of the history, at the moment
+        std::size_t snapshots;  // taken by the run, at the moment
         std::int64_t tick;
         double revolutions;
         int left;

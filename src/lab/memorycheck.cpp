@@ -6,24 +6,21 @@
 #include <cstdint>
 
 #include "lab/density.h"
+#include "lab/driver.h"
+#include "lab/snapshotlog.h"
 #include "science/memory.h"
 
 namespace lab {
 
-namespace {
-
-// The run has no end: it is reckoned to this many of Jupiter's revolutions, a snapshot each,
-// which is longer than one is watched; further on its snapshots add little next to the state.
-constexpr std::int64_t horizonRevolutions = 1000;
-
-}  // namespace
-
 std::string memoryRefusal(const Settings& s) {
     const std::int64_t every = std::max<std::int64_t>(1, science::ticksOfRevolutions(1, s.mass));
-    // The laboratory keeps every snapshot for its heat map and its saves.
+    // The run reckoned to its end, where it stops: its snapshots, which the laboratory keeps
+    // for its heat map and its saves, are then as many as they can be.
     const science::RunSize size =
-        science::runSizeOf(runSettings(s, horizonRevolutions * every, every), true);
-    const std::uint64_t need = science::memoryNeed(size).total() + densityBytes;
+        science::runSizeOf(runSettings(s, Driver::lastTick, every), false);
+    const std::uint64_t need = science::memoryNeed(size).total() +
+                               SnapshotLog::bytesFor(size.bins, s.count, size.snapshots) +
+                               densityBytes;
     // The engine's workers and the threads that count the pictures besides the controller.
     const std::uint64_t left = science::memoryLeft(size.threads + mostDensityThreads - 1);
     if (need <= left) {

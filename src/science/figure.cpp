@@ -71,10 +71,18 @@ std::string figureTitle(const RunInfo& run, plot::Language language) {
 
 plot::PlotSeries figureSeries(const RunInfo& run, const Bins& bins,
                               const std::vector<Snapshot>& snapshots) {
+    return figureSeries(run, bins, snapshots.size(),
+                        [&snapshots](std::size_t k) { return snapshots[k]; });
+}
+
+plot::PlotSeries figureSeries(const RunInfo& run, const Bins& bins, std::size_t count,
+                              const std::function<Snapshot(std::size_t)>& snapshot) {
     plot::PlotSeries series;
-    series.revolutions.reserve(snapshots.size());
-    series.counts.reserve(snapshots.size());
-    for (const Snapshot& snap : snapshots) {
+    series.revolutions.reserve(count);
+    series.counts.reserve(count);
+    series.left.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Snapshot snap = snapshot(k);
         series.revolutions.push_back(snap.revolutions);
         series.counts.emplace_back(snap.bins.begin(), snap.bins.end());
         series.left.push_back(snap.left);

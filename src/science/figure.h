@@ -4,6 +4,8 @@
 // is enough to repeat the run.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,5 +23,8 @@ std::string figureTitle(const RunInfo& run, plot::Language language = plot::Lang
 // per bin each, nothing per asteroid.
 plot::PlotSeries figureSeries(const RunInfo& run, const Bins& bins,
                               const std::vector<Snapshot>& snapshots);
+// The same of `count` snapshots read one at a time, for a caller that keeps them otherwise.
+plot::PlotSeries figureSeries(const RunInfo& run, const Bins& bins, std::size_t count,
+                              const std::function<Snapshot(std::size_t)>& snapshot);
 
 }  // namespace science

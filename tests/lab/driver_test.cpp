@@ -176,11 +176,12 @@ TEST(Memory, ARunTooLargeIsRefusedBeforeItIsSetUp) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
 }
 #else
-// In the death test's child, 48 MB of address space beyond what is in use: room for a thousand
-// asteroids and four threads' stacks, not for a million's 65 bytes each and their windows.
+// In the death test's child, 128 MB of address space beyond what is in use: room for a
+// thousand asteroids, their snapshots to the end of the run (34 MB) and four threads' stacks
+// (32 MB), not for a million's 65 bytes each, their windows and their snapshots.
 // Exits 3 if both are judged right, 1 otherwise.
 [[noreturn]] void reckonWithoutTheMemory() {
-    labtest::limitAddressSpace(rlim_t(48) << 20);
+    labtest::limitAddressSpace(rlim_t(128) << 20);
     lab::Settings s;
     s.threads = 1;
     s.count = 1000000;

@@ -352,7 +352,7 @@ void LabWindowTest::framesFromCaptures() {
         run.advance(run.every());
     }
     lab::FrameBuilder::Capture early = builder.capture(run, true, 0, false);
-    const std::vector<int> earlyCounts = run.snapshots().back().bins;
+    const std::vector<int> earlyCounts = run.snapshots().at(2).bins;
     while (run.snapshots().size() < 5) {
         run.advance(run.every());
     }
@@ -360,10 +360,21 @@ void LabWindowTest::framesFromCaptures() {
     const lab::FramePtr old = lab::FrameBuilder::finish(std::move(early));
     QCOMPARE(old->heatMap.width(), 3);
     QCOMPARE(old->counts, earlyCounts);
-    QCOMPARE(old->startCounts, run.snapshots().front().bins);
+    QCOMPARE(old->startCounts, run.snapshots().at(0).bins);
     QCOMPARE(late->heatMap.width(), 5);
-    QCOMPARE(late->counts, run.snapshots().back().bins);
-    QCOMPARE(late->snapshotRevolutions, run.snapshots().back().revolutions);
+    QCOMPARE(late->counts, run.snapshots().at(4).bins);
+    QCOMPARE(late->snapshotRevolutions, run.snapshots().revolutions(4));
+    // Each heat map shaded against the largest count of its own snapshots, the one finished
+    // after a later one's included.
+    for (const QImage* heat : {&old->heatMap, &late->heatMap}) {
+        bool top = false;
+        for (int x = 0; x < heat->width(); ++x) {
+            for (int y = 0; y < heat->height(); ++y) {
+                top = top || heat->pixel(x, y) == lab::heatShade(255);
+            }
+        }
+        QVERIFY(top);
+    }
     // Four revolutions on, the asteroids stand elsewhere.
     QVERIFY(late->belt != start->belt);
     QVERIFY(late->elements != start->elements);
@@ -388,7 +399,7 @@ void LabWindowTest::framesFromCaptures() {
     QCOMPARE(inside->revolutions, 1.5);
     QCOMPARE(inside->left, 4321);
     QCOMPARE(inside->heatMap.width(), 5);
-    QCOMPARE(inside->counts, run.snapshots()[4].bins);
+    QCOMPARE(inside->counts, run.snapshots().at(4).bins);
     QCOMPARE(inside->belt, late->belt);
 
     // In the middle of an interrupted cut nothing is read of the asteroids, which stand partly
@@ -408,12 +419,12 @@ void LabWindowTest::framesFromCaptures() {
     QCOMPARE(paused->revolutions,
              static_cast<double>(cutFrom) * run.state().dt / run.state().periode);
     QCOMPARE(paused->left, counted);
-    QCOMPARE(paused->counts, run.snapshots().back().bins);
+    QCOMPARE(paused->counts, run.snapshots().at(run.snapshots().size() - 1).bins);
     run.advance(1);
     QVERIFY(!run.midCut());
     // Finished at the snapshot it was going to, whatever the second call asked for.
     QVERIFY(run.tick() > cutFrom + 1);
-    QCOMPARE(run.snapshots().back().tick, run.tick());
+    QCOMPARE(run.snapshots().tick(run.snapshots().size() - 1), run.tick());
 }
 
 void LabWindowTest::heatMapOverTime_data() {
@@ -431,11 +442,11 @@ void LabWindowTest::heatMapOverTime() {
     // Bin 0 empty in the first half of the run and full in the second; bin 1 always full (the
     // largest count); bin 2 always at half of it.
     const int bins = 3;
-    std::vector<int> counts;
+    lab::SnapshotLog log(bins, 1000, std::size_t(snapshots));
     for (int k = 0; k < snapshots; ++k) {
-        counts.insert(counts.end(), {k < snapshots / 2.0 ? 0 : 100, 100, 50});
+        log.add({k, k / 10.0, 250, 0, {k < snapshots / 2.0 ? 0 : 100, 100, 50}});
     }
-    const QImage image = lab::heatMapOf(counts, bins, std::size_t(snapshots));
+    const QImage image = lab::heatMapOf(log, std::size_t(snapshots), 100);
     const int columns = std::min(snapshots, lab::FrameBuilder::heatColumns);
     QCOMPARE(image.width(), columns);
     QCOMPARE(image.height(), bins);
