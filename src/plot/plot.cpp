@@ -684,9 +684,15 @@ void setColours() {
 }
 
 void draw(const PlotSeries& s) {
-    const Layout l = layoutOf(s);
+    Layout l = layoutOf(s);
     pladv(0);
     drawTitle(s.title);
+    if (l.heat && s.look.startBehind) {
+        // The histogram's caption takes a second line, for the first histogram: the histogram
+        // comes down by one, which keeps the caption as far from the heat map's axis label as
+        // a caption of one line is.
+        l.histBox.y1 -= 1.3 * charSize().h;
+    }
     if (l.heat) {
         const std::vector<Column> columns = heatColumns(s);
         const Scale scale = scaleOf(s, columns);

@@ -404,6 +404,22 @@ TEST_F(Plot, WhatTheReaderAsksForIsDrawn) {
     EXPECT_EQ(shown["tranches de 5 unités\u00a0: les valeurs arrondies à 60-64, 65-69, ..."], 1);
     EXPECT_EQ(shown["dernier comptage, après 100,00 tours"], 1);
     EXPECT_EQ(shown["revolutions of Jupiter"], 0);
+    // The heat map's axis label clear of the two lines of caption over the histogram: a line
+    // between them, as when the caption has one line.
+    auto baseline = [](const std::vector<plottest::PlacedText>& texts, const std::string& start) {
+        const auto t = std::find_if(texts.begin(), texts.end(),
+                                    [&](const auto& p) { return p.text.starts_with(start); });
+        return t == texts.end() ? plottest::PlacedText{start, 0, 0} : *t;
+    };
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "the first histogram behind" : "the last alone");
+        s.look.startBehind = behind;
+        const auto texts = plottest::svgPlacedTexts(slurp(written("fr.svg", s)));
+        const plottest::PlacedText axis = baseline(texts, "tours de Jupiter");
+        const plottest::PlacedText caption = baseline(texts, "dernier comptage");
+        ASSERT_GT(axis.size, 0);
+        EXPECT_GT(axis.baseline - caption.baseline, 1.5 * axis.size);
+    }
 
     // A run of one snapshot has no time to show: the histogram alone.
     s = belt();
