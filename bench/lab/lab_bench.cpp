@@ -6,9 +6,12 @@
 //   lab_bench [--count N]... [--ticks T] [--repetitions R] [--threads K]
 //
 // Prints every run and, per count, the medians, the speed ratio (batch time / laboratory time)
-// and the memory ratio (laboratory peak / batch peak).
+// and the memory ratios (laboratory peak / batch peak). The batch program is run twice: stopped
+// at the tick, and with a state file to go on from (--state NAME.ecsv), which keeps the mean
+// distance's windows of the snapshots to come as a laboratory run, which has no end, does.
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,14 @@ int main(int argc, char** argv) {
     }
     std::vector<int> counts;
     std::int64_t ticks = 3520;  // two revolutions at mass 200
+    // For the state files of the batch runs that can be continued.
+    std::string scratchName =
+        (std::filesystem::temp_directory_path() / "lab_bench.XXXXXX").string();
+    if (!mkdtemp(scratchName.data())) {
+        std::perror("lab_bench: mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path scratch = scratchName;
     int repetitions = 3, threads = 0;
     for (int k = 1; k + 1 < argc; k += 2) {
         const std::string option = argv[k], value = argv[k + 1];
@@ -132,7 +144,7 @@ int main(int argc, char** argv) {
 
     std::printf("%-9s %-5s %10s %10s %10s\n", "count", "side", "seconds", "peak MB", "frames/s");
     for (const int count : counts) {
-        std::vector<double> labTimes, batchTimes, labPeaks, batchPeaks, labFrames;
+        std::vector<double> labTimes, batchTimes, labPeaks, batchPeaks, labFrames, goOnPeaks;
         for (int r = 0; r < repetitions; ++r) {
             std::vector<std::string> batchArgs = {ASTEROIDES_BATCH,
                                                   "--mass",
@@ -164,11 +176,17 @@ int main(int argc, char** argv) {
                 batchArgs.push_back(std::to_string(threads));
             }
             const Measured b = spawn(batchArgs, false);
+            std::vector<std::string> goOnArgs = batchArgs;
+            goOnArgs.push_back("--state");
+            goOnArgs.push_back((scratch / "state.ecsv").string());
+            const Measured g = spawn(goOnArgs, false);
+            std::filesystem::remove(scratch / "state.ecsv");
             const Measured l = spawn({argv[0], "--lab-side", std::to_string(count),
                                       std::to_string(ticks), std::to_string(threads)},
                                      true);
             std::printf("%-9d %-5s %10.3f %10.1f %10s\n", count, "batch", b.seconds,
                         b.peakMegabytes, "-");
+            std::printf("%-9d %-5s %10s %10.1f %10s\n", count, "state", "-", g.peakMegabytes, "-");
             std::printf("%-9d %-5s %10.3f %10.1f %10.1f\n", count, "labo", l.seconds,
                         l.peakMegabytes, l.framesPerSecond);
             std::fflush(stdout);
@@ -177,13 +195,17 @@ int main(int argc, char** argv) {
             batchPeaks.push_back(b.peakMegabytes);
             labPeaks.push_back(l.peakMegabytes);
             labFrames.push_back(l.framesPerSecond);
+            goOnPeaks.push_back(g.peakMegabytes);
         }
         std::printf(
-            "%d asteroids, %lld ticks, medians: batch %.3f s %.1f MB, labo %.3f s %.1f MB "
-            "%.1f frames/s; speed labo/batch %.2f, memory labo/batch %.2f\n",
+            "%d asteroids, %lld ticks, medians: batch %.3f s %.1f MB (with --state %.1f MB), "
+            "labo %.3f s %.1f MB %.1f frames/s; speed labo/batch %.2f, memory labo/batch %.2f, "
+            "labo/batch with --state %.2f\n",
             count, static_cast<long long>(ticks), median(batchTimes), median(batchPeaks),
-            median(labTimes), median(labPeaks), median(labFrames),
-            median(batchTimes) / median(labTimes), median(labPeaks) / median(batchPeaks));
+            median(goOnPeaks), median(labTimes), median(labPeaks), median(labFrames),
+            median(batchTimes) / median(labTimes), median(labPeaks) / median(batchPeaks),
+            median(labPeaks) / median(goOnPeaks));
     }
+    std::filesystem::remove_all(scratch);
     return 0;
 }
