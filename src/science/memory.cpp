@@ -76,10 +76,10 @@ MemoryNeed memoryNeed(const RunSize& run) {
     need.state =
         n * stateBytesEach + static_cast<std::uint64_t>(std::max(run.threads, 1) + 1) * chunkBytes;
     if (run.meanOver > 0) {
-        // The running sums, and a copy of them for each window that opens while another is open.
+        // The running sums, and a copy of them for each window that opens while another is open:
+        // once they overlap, every open window has its copy, the one just opened included.
         const std::int64_t open = run.every > 0 ? (run.meanOver + run.every - 1) / run.every : 1;
-        need.windows = n * sizeof(double) *
-                       static_cast<std::uint64_t>(1 + std::max<std::int64_t>(open - 1, 0));
+        need.windows = n * sizeof(double) * static_cast<std::uint64_t>(open > 1 ? 1 + open : 1);
     }
     if (run.countedInSweep && run.every > 0) {
         // The snapshots of a block at a time, queued until they are handed back as well.
