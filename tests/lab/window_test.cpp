@@ -469,9 +469,11 @@ int memoryChild() {
     QTest::qWait(200);
     // 16 MB more than now: room for the window to go on, not for the state's 65 MB and the
     // threads' stacks.
+    // Listening before the click: the refusal comes from the controller's thread at once, which
+    // on a loaded machine can be before the click returns.
+    QSignalSpy failed(w.controller, &lab::Controller::failed);
     labtest::limitAddressSpace(rlim_t(16) << 20);
     QTest::mouseClick(w.startButton, Qt::LeftButton);
-    QSignalSpy failed(w.controller, &lab::Controller::failed);
     if (!failed.wait(20000)) {
         return 1;
     }
