@@ -469,12 +469,13 @@ int memoryChild() {
     QTest::qWait(200);
     // 16 MB more than now: room for the window to go on, not for the state's 65 MB and the
     // threads' stacks.
-    // Listening before the click: the refusal comes from the controller's thread at once, which
-    // on a loaded machine can be before the click returns.
-    QSignalSpy failed(w.controller, &lab::Controller::failed);
     labtest::limitAddressSpace(rlim_t(16) << 20);
     QTest::mouseClick(w.startButton, Qt::LeftButton);
-    if (!failed.wait(20000)) {
+    // The refusal comes from the controller's thread, often before the click returns, and the
+    // window shows it once its queued slot has run: waited for there, where no signal can be
+    // missed.
+    const QString refusal = QStringLiteral("Mémoire insuffisante");
+    if (!QTest::qWaitFor([&] { return w.message->text().startsWith(refusal); }, 20000)) {
         return 1;
     }
     std::fputs(w.message->text().toUtf8().constData(), stdout);
