@@ -34,9 +34,10 @@ watch_seconds=4
 # one while the window manager is held back, so that it frames the window and resizes it at once:
 # the resize is asked a second after the window exists, by when the program has sent what it asks
 # as it shows the window, so that the resize comes last and must stay.
-# The held-back case under twm is left out: it once came up at the asked size but without its
-# right-hand panel and status bar in a sanitizer build on a loaded machine, and passed in every
-# run here since, alone and beside busy loops, so that it would fail at random.
+# The held-back case under twm is left out: under load it comes up at the asked size, the Sun and
+# the logo in place, but with the right-hand panel and the status bar not painted where they moved
+# to (5 runs of 20, and 6 of 10 before the frame was asked ahead of the mapping): a repaint fault
+# not found yet, which would fail the run at random.
 cases=(
     "maximised     yes  maximise"
     "resized       yes  resize       900 700"
