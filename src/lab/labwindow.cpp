@@ -3,17 +3,15 @@
 #include "lab/labwindow.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "files/folders.h"
+#include "platform/savefolder.h"
 #include "plot/plot.h"
 
 namespace lab {
@@ -25,16 +23,9 @@ const QString titleBase = QStringLiteral("Laboratoire des lacunes de Kirkwood");
 }  // namespace
 
 QString proposedSaveName(const QString& name) {
-    if (files::canCreateIn(QFile::encodeName(QDir::currentPath()).toStdString())) {
-        return name;
-    }
-    for (const QString& folder :
-         {QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath()}) {
-        if (files::canCreateIn(QFile::encodeName(folder).toStdString())) {
-            return QDir(folder).filePath(name);
-        }
-    }
-    return name;
+    const QString here = QDir::currentPath();
+    const QString folder = platform::writableSaveFolder(here);
+    return folder == here ? name : QDir(folder).filePath(name);
 }
 
 LabWindow::LabWindow(QWidget* parent) : QWidget(parent) {

@@ -4,16 +4,14 @@
 
 #include <QAbstractItemView>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeDatabase>
-#include <QStandardPaths>
 
-#include "files/folders.h"
+#include "platform/savefolder.h"
 
 namespace stats {
 
@@ -75,16 +73,9 @@ QString SaveDialog::fileAt(const QModelIndex& index) const {
 }
 
 void SaveDialog::startInWritableFolder() {
-    if (files::canCreateIn(QFile::encodeName(directory().absolutePath()).toStdString())) {
-        return;
-    }
-    // The pictures folder as the desktop names it (xdg-user-dirs), used only where it exists.
-    for (const QString& folder :
-         {QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath()}) {
-        if (files::canCreateIn(QFile::encodeName(folder).toStdString())) {
-            setDirectory(folder);
-            return;
-        }
+    const QString here = directory().absolutePath();
+    if (const QString folder = platform::writableSaveFolder(here); folder != here) {
+        setDirectory(folder);
     }
 }
 
