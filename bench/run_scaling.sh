@@ -6,7 +6,7 @@
 # for 10^4, 10^5 and 10^6 asteroids on 1, 2 and all threads (and 4 and 8 at 10^6), beside the
 # floor run on as many threads, the machine's own ceiling; the closest approaches' watch
 # (--asteroids) against none at 10^4 and 10^5; the gap run of 1000 revolutions per asteroid in play; a snapshot of 10^6 asteroids on 1, 2 and all threads, and the batch program
-# with a snapshot at every tick against none.
+# with a snapshot at every tick against none (and the engine's blocks alone, in paired turns).
 # A case on T threads runs on the first T processors of the list, so that the engine gives each
 # worker one of them; the cases take turns, repetition after repetition, so that all see the same
 # load; medians; the machine's load before and after.
@@ -62,7 +62,7 @@ for rep in $(seq "$reps"); do
     done
     # The batch program itself on every processor of the list: a snapshot at every tick against
     # none, beside its set-up alone.
-    for what in "--ticks 0" "--ticks 400" "--ticks 400 --every 1"; do
+    for what in "--ticks 0" "--ticks 2000" "--ticks 2000 --every 1"; do
         start=$(date +%s.%N)
         taskset -c "$list" "$build/bin/asteroides-batch" --seed 3 --count 1000000 $what \
             >/dev/null 2>&1
@@ -74,6 +74,9 @@ done
 # in one process: the one-thread ones on the first processor, the threads on all of the list.
 taskset -c "${cpus[0]}" "$bench" --benchmark_filter='paired(Watch|Width)' \
     --benchmark_min_time="${TURNS_TIME:-3}" --benchmark_format=json >"$out/paired.json" 2>/dev/null
+# A snapshot at every tick of a block against none, 10^6 asteroids on all of the list.
+taskset -c "$list" "$bench" --benchmark_filter='pairedLooks/n:1000000' \
+    --benchmark_min_time="${TURNS_TIME:-3}" --benchmark_format=json >"$out/pairedLooks.json" 2>/dev/null
 if [ "$all" -ge 3 ]; then
     taskset -c "$list" "$bench" --benchmark_filter='pairedThreads' \
         --benchmark_min_time="${TURNS_TIME:-3}" --benchmark_format=json \
@@ -159,9 +162,9 @@ for path in glob.glob(sys.argv[1] + "/batch.*.txt"):
         runs.setdefault(what, []).append(float(secs))
 if len(runs) == 3:
     setup, plain, every = (statistics.median(runs[w]) for w in
-                           ("--ticks 0", "--ticks 400", "--ticks 400 --every 1"))
+                           ("--ticks 0", "--ticks 2000", "--ticks 2000 --every 1"))
     r = (every - setup) / (plain - setup)
-    print(f"asteroides-batch, 10^6 asteroids, 400 ticks: {plain:.2f} s, {every:.2f} s with "
+    print(f"asteroides-batch, 10^6 asteroids, 2000 ticks: {plain:.2f} s, {every:.2f} s with "
           f"--every 1, {setup:.2f} s of set-up: {r:.1f} x without the set-up (<= 1.5: "
           f"{verdict(r <= 1.5)})")
 
@@ -220,6 +223,7 @@ turn("pairedWidth/512bit", "ratio", 1.15, True)
 turn("pairedWidth/256bit", "ratio", 1.2, True)
 turn("pairedWatch/n:10000", "ratio", 1.1, True)
 turn("pairedWatch/n:100000", "ratio", 1.1, True)
+turn("pairedLooks/n:1000000", "ratio", 1.5, True)
 turn("pairedThreads", "speedup_2", 1.85, False)
 turn("pairedThreads", "share", 0.9, False)
 if "pairedThreads" in turns:

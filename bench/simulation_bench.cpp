@@ -430,13 +430,13 @@ struct EngineRun {
           engine(run.s, n, layout, &tracks),
           n(n) {}
     // One default block timed by `clock`, in seconds per step of an asteroid in play.
-    double block(double (*clock)()) {
+    double block(double (*clock)(), const sim::Looks* looks = nullptr) {
         const int before = countInPlay(run.s, n);
         // Long enough for the workers of the block before, which may be the other engine's,
         // to stop looking for their next one: their wait is not this block's.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const double start = clock();
-        engine.advance(engine.layout().block);
+        engine.advance(engine.layout().block, nullptr, {}, looks);
         seconds = clock() - start;
         const int after = countInPlay(run.s, n);
         return seconds / ((before + after) / 2.0 * static_cast<double>(engine.layout().block));
@@ -528,6 +528,31 @@ void pairedWatch(benchmark::State& bs) {
         [&] { return plain.block(processSeconds); }, "plain_ns");
 }
 BENCHMARK(pairedWatch)->Arg(10000)->Arg(100000)->ArgName("n")->UseManualTime();
+
+// A snapshot's histogram at every tick of a block against none, as the batch program's
+// --every 1 counts them, n asteroids on all the threads the process may use, in real time:
+// ratio is the run's time with the snapshots over its time without (at most 1.5 at 10^6).
+void pairedLooks(benchmark::State& bs) {
+    const int n = static_cast<int>(bs.range(0));
+    const sim::EngineLayout layout{.threads = sim::usableProcessors()};
+    EngineRun plain(n, layout), counted(n, layout);
+    const int ticks = counted.engine.layout().block;
+    sim::Looks looks;
+    for (int t = 1; t <= ticks; ++t) {
+        looks.after.push_back(t);
+    }
+    const int workers = counted.engine.layout().threads + 1;
+    std::vector<int> counts(static_cast<std::size_t>(workers) * ticks * looks.rowLength());
+    looks.counts = counts.data();
+    pairTurns(
+        bs,
+        [&] {
+            std::fill(counts.begin(), counts.end(), 0);
+            return counted.block(realSeconds, &looks);
+        },
+        "every_tick_ns", [&] { return plain.block(realSeconds); }, "none_ns");
+}
+BENCHMARK(pairedLooks)->Arg(10000)->Arg(1000000)->ArgName("n")->UseManualTime();
 
 // A vector width forced at N = 10^4 on one thread against the floor of that width, in
 // processor time: ratio is the sweep's per step over its floor (at most 1.15 at 512 bits, 1.2

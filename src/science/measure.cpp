@@ -3,92 +3,12 @@
 #include "science/measure.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "simulation/engine.h"
 #include "simulation/step.h"
 
 namespace science {
-
-namespace {
-
-// Values per pass of countInBins: their bins stay in the first-level cache until counted.
-constexpr int binPass = 512;
-// The form without a division is exact for ranges of fewer values and bins no wider (below).
-constexpr int fastSpan = 4096, fastWidth = 256, fastShift = 20;
-// Bins few enough to be counted in four sets of their own on the stack.
-constexpr int fewBins = 128;
-
-// The bin of each value, nb for none, as Bins::of gives it. The values are first put within one
-// of the range (NaN at 0, as nearest does): that leaves each in its bin or in none, and lets the
-// rounding, the same as nearest's, work on ints. (d - low) / width is then d - low times
-// ceil(2^20 / width), shifted: for fewer than 4096 values and widths up to 256 the excess,
-// below (d - low) * width / 2^20, stays under one, so the quotient is exact.
-ASTEROIDES_CLONES void binsOfValues(const double* __restrict v, int n, int low, int span,
-                                    std::uint32_t magic, int nb, int* __restrict bin) {
-    const double below = low - 1.0, above = low + span + 1.0;
-    for (int j = 0; j < n; ++j) {
-        double x = v[j] == v[j] ? v[j] : 0.0;
-        x = x < below ? below : x;
-        x = x > above ? above : x;
-        const int toward = static_cast<int>(x);
-        const int floor = toward - (static_cast<double>(toward) > x ? 1 : 0);
-        const double frac = x - static_cast<double>(floor);
-        const int rounded = floor + ((frac > 0.5 ? 1 : 0) | ((frac == 0.5 ? 1 : 0) & floor & 1));
-        const auto at = static_cast<std::uint32_t>(rounded - low);
-        const int k = static_cast<int>((at * magic) >> fastShift);
-        bin[j] = at < static_cast<std::uint32_t>(span) ? k : nb;
-    }
-}
-
-}  // namespace
-
-void countInBins(const Bins& bins, const double* v, int n, int* counts) {
-    const int nb = bins.count();
-    const std::int64_t span = static_cast<std::int64_t>(bins.high) - bins.low;
-    if (span <= 0 || span >= fastSpan || bins.width < 1 || bins.width > fastWidth ||
-        bins.low < INT_MIN + 2 || bins.high > INT_MAX - 2) {
-        for (int j = 0; j < n; ++j) {
-            const int k = bins.of(v[j]);
-            ++counts[k < 0 ? nb : k];
-        }
-        return;
-    }
-    const auto magic = static_cast<std::uint32_t>(((1u << fastShift) + bins.width - 1) /
-                                                  static_cast<std::uint32_t>(bins.width));
-    int bin[binPass];
-    // Where the bins are few, neighbours often fall in the same one, and each count would wait
-    // for the one before to be stored: four sets of counts, added up at the end, take turns.
-    const bool few = nb < fewBins;
-    int sets[4][fewBins + 1];
-    if (few) {
-        for (int* set : sets) {
-            std::fill(set, set + nb + 1, 0);
-        }
-    }
-    for (int from = 0; from < n; from += binPass) {
-        const int len = std::min(binPass, n - from);
-        binsOfValues(v + from, len, bins.low, static_cast<int>(span), magic, nb, bin);
-        int j = 0;
-        if (few) {
-            for (; j + 4 <= len; j += 4) {
-                ++sets[0][bin[j]];
-                ++sets[1][bin[j + 1]];
-                ++sets[2][bin[j + 2]];
-                ++sets[3][bin[j + 3]];
-            }
-        }
-        for (; j < len; ++j) {
-            ++counts[bin[j]];
-        }
-    }
-    if (few) {
-        for (int k = 0; k <= nb; ++k) {
-            counts[k] += sets[0][k] + sets[1][k] + sets[2][k] + sets[3][k];
-        }
-    }
-}
 
 std::string Bins::name(int k) const {
     std::string text(1, named ? 'r' : 'b');

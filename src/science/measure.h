@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "numbers/rounding.h"
 #include "science/settings.h"
+#include "simulation/bins.h"
 #include "simulation/state.h"
 
 namespace sim {
@@ -30,21 +30,14 @@ struct Bins {
 
     int count() const { return (high - low) / width; }
     int edge(int k) const { return low + k * width; }  // lower edge of bin k, from 0
-    // The bin that `value` falls in, or -1 for none. Inline, since the engine's workers count
-    // every asteroid of every snapshot through it while the asteroids are in their caches.
-    int of(double value) const {
-        const int d = numbers::nearest(value);
-        return d >= low && d < high ? (d - low) / width : -1;
-    }
+    // The bin that `value` falls in, or -1 for none: the engine's rule, which counts them in
+    // its sweep.
+    int of(double value) const { return rule().of(value); }
+    sim::Bins rule() const { return {low, width, high}; }
     std::string name(int k) const;
 };
 
 Bins binsOf(const Settings& o);
-
-// Adds one to counts[bins.of(v[j])] for each of v[0..n-1], to counts[bins.count()] for those in
-// no bin: the same counts as Bins::of, without a branch or a division, on the processor's
-// widest vectors, for the snapshots counted in the engine's sweep.
-void countInBins(const Bins& bins, const double* v, int n, int* counts);
 
 // The osculating semi-major axis of asteroid i about the Sun alone (mu = msun), from its
 // position and velocity relative to the Sun's; none for an orbit that is not bound.

@@ -68,21 +68,17 @@ void Run::start() {
 
 void Run::advanceCounting(const std::vector<std::int64_t>& ends,
                           const std::function<void(std::int64_t)>& progress) {
-    const int nb = bins_.count();
-    // Each row: the bins, the asteroids in none of them, those in play.
-    const std::size_t row = static_cast<std::size_t>(nb) + 2;
-    const std::size_t marks = ends.size();
-    const std::size_t workers = static_cast<std::size_t>(engine_->layout().threads) + 1;
-    counts_.assign(workers * marks * row, 0);
     sim::Looks looks;
+    looks.bins = bins_.rule();
     for (const std::int64_t end : ends) {
         looks.after.push_back(end - tick_);
     }
-    looks.look = [&](int mark, const double* r, int count, int worker) {
-        int* const at = counts_.data() + (static_cast<std::size_t>(worker) * marks + mark) * row;
-        at[nb + 1] += count;
-        countInBins(bins_, r, count, at);
-    };
+    // Each row: the bins, the asteroids in none of them, those in play.
+    const auto row = static_cast<std::size_t>(looks.rowLength());
+    const std::size_t marks = ends.size();
+    const std::size_t workers = static_cast<std::size_t>(engine_->layout().threads) + 1;
+    counts_.assign(workers * marks * row, 0);
+    looks.counts = counts_.data();
     const std::int64_t from = tick_;
     const std::int64_t nbtick = state_->nbtick;
     engine_->advance(
@@ -94,9 +90,11 @@ void Run::advanceCounting(const std::vector<std::int64_t>& ends,
         },
         &looks);
     tick_ = ends.back();
+    // Each row holds the changes since the snapshot before. Whole numbers, added in any order:
+    // the same whatever the threads.
+    const int nb = bins_.count();
+    std::vector<int> sum(row, 0);
     for (std::size_t m = 0; m < marks; ++m) {
-        // Whole numbers, added in any order: the same whatever the threads.
-        std::vector<int> sum(row, 0);
         for (std::size_t w = 0; w < workers; ++w) {
             const int* at = counts_.data() + (w * marks + m) * row;
             for (std::size_t k = 0; k < row; ++k) {
@@ -104,9 +102,8 @@ void Run::advanceCounting(const std::vector<std::int64_t>& ends,
             }
         }
         const std::int64_t tick = nbtick + looks.after[m];
-        const int left = sum[nb + 1];
-        sum.resize(nb);
-        queued_.push_back({tick, sim::revolutions(*state_, tick), left, 0, std::move(sum)});
+        queued_.push_back({tick, sim::revolutions(*state_, tick), sum[nb + 1], 0,
+                           std::vector<int>(sum.begin(), sum.begin() + nb)});
     }
 }
 

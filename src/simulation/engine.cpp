@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -92,8 +93,20 @@ struct Chunk {
     int markCount = 0;
     int firstMark = 0;  // the call's number of marks[0]
     int looked = 0;
-    int worker = 0;
+    int* rows = nullptr;     // the worker's rows, from the call's first mark
     double* seen = nullptr;  // room for one distance per place, for the guarded sweep's looks
+    // The bins of the tick looked at and of the one before, place by place, and the chunk's
+    // counts as they stand, a row long (its bins, none, all): from one look to the next only
+    // the places whose bin changed are counted again, unless placesKept is false (the places
+    // moved, or this is the block's first look).
+    int* bins = nullptr;
+    int* prior = nullptr;
+    int* total = nullptr;
+    bool placesKept = false;
+    std::uint8_t* changed = nullptr;  // room for a flag per place, to a whole word
+    // The form of the bins that the sweep of the asteroids in play finds in the ticks looked at;
+    // none: found after them.
+    std::optional<FastBins> fast = std::nullopt;
 };
 
 // Whether tick t of the block (from 0) is the next one the caller looks at.
@@ -101,12 +114,96 @@ struct Chunk {
     return k.looked < k.markCount && k.marks[k.looked] == t;
 }
 
-// Hands the caller the distances of the `count` asteroids the tick just looked at advanced.
-void look(Chunk& k, const double* r, int count) {
-    if (count > 0) {
-        k.looks->look(k.firstMark + k.looked, r, count, k.worker);
+// The worker's row of the block's mark m.
+int* rowOf(const Chunk& k, int m) {
+    return k.rows + static_cast<std::size_t>(k.firstMark + m) * k.looks->rowLength();
+}
+
+// The tick looked at, its `count` bins counted afresh: its row gains the change from the
+// chunk's counts before.
+void recount(Chunk& k, const int* bins, int count) {
+    const int length = k.looks->rowLength();
+    int* const row = rowOf(k, k.looked);
+    int* const total = k.total;
+    for (int q = 0; q < length; ++q) {
+        row[q] -= total[q];
+        total[q] = 0;
     }
+    for (int j = 0; j < count; ++j) {
+        ++total[bins[j]];
+    }
+    total[length - 1] = count;
+    for (int q = 0; q < length; ++q) {
+        row[q] += total[q];
+    }
+}
+
+// The places flagged in changed[0..n-1], zero up to a whole word, moved from their bin of the
+// look before to this one's.
+[[gnu::noinline]] void countChanges(Chunk& k, int n) {
+    int* __restrict const row = rowOf(k, k.looked);
+    int* __restrict const total = k.total;
+    const int* __restrict const bins = k.bins;
+    const int* __restrict const prior = k.prior;
+    const std::uint8_t* __restrict const changed = k.changed;
+    for (int w = 0; w < n; w += 8) {
+        std::uint64_t flags;
+        std::memcpy(&flags, changed + w, sizeof flags);
+        for (; flags != 0; flags &= flags - 1) {
+            const int j = w + std::countr_zero(flags) / 8;
+            const int was = prior[j], is = bins[j];
+            --row[was];
+            --total[was];
+            ++row[is];
+            ++total[is];
+        }
+    }
+}
+
+// The tick looked at, whose bins of the asteroids in play at places 0..inPlay-1 are in bins.
+// Most asteroids keep their bin from one tick to the next: a compare each finds the few that
+// do not.
+[[gnu::always_inline]] inline void lookInPlay(Chunk& k) {
+    const int n = k.inPlay;
+    if (!k.placesKept) {
+        recount(k, k.bins, n);
+        k.placesKept = true;
+    } else {
+        const int* __restrict bins = k.bins;
+        const int* __restrict prior = k.prior;
+        std::uint8_t* __restrict changed = k.changed;
+        for (int j = 0; j < n; ++j) {
+            changed[j] = bins[j] != prior[j] ? 1 : 0;
+        }
+        for (int j = n; j < (n + 7) / 8 * 8; ++j) {
+            changed[j] = 0;
+        }
+        countChanges(k, n);
+    }
+    std::swap(k.bins, k.prior);
     ++k.looked;
+}
+
+// The tick looked at, of the `count` distances of the asteroids it advanced, gathered: counted
+// afresh.
+void lookGathered(Chunk& k, const double* r, int count) {
+    binsOfValues(k.looks->bins, r, count, k.bins);
+    recount(k, k.bins, count);
+    k.placesKept = false;
+    ++k.looked;
+}
+
+// The chunk swept through the block: its counts leave the call's next mark, where the next
+// block counts the chunk afresh.
+void closeLooks(const Chunk& k) {
+    if (k.looks == nullptr || k.looked == 0 ||
+        k.firstMark + k.markCount >= static_cast<int>(k.looks->after.size())) {
+        return;
+    }
+    int* const row = rowOf(k, k.markCount);
+    for (int q = 0; q < k.looks->rowLength(); ++q) {
+        row[q] -= k.total[q];
+    }
 }
 
 // Doubles in the widest vectors, and the places a tick of `inPlay` asteroids in play sweeps.
@@ -205,7 +302,7 @@ template <bool sum, bool watch>
             k.seen[count] = a.r[i];
             count += stepped[i];
         }
-        look(k, k.seen, count);
+        lookGathered(k, k.seen, count);
     }
     if (t < len) {
         ticks(t, len - 1 - t);
@@ -218,21 +315,28 @@ template <bool sum, bool watch>
 // false when one of them was found at the limit. A distance of zero shows the tick after: its
 // infinite pull leaves an infinity or a NaN in the velocity, which carries the asteroid past the
 // limit or to a NaN distance in the next tick; a block's last tick is looked at apart.
-template <bool sum, int watch>
-[[gnu::always_inline]] inline bool tickInPlay(const Pullers b, const StepConstants c, int n,
-                                              double* __restrict ax, double* __restrict ay,
-                                              double* __restrict vx, double* __restrict vy,
-                                              double* __restrict x, double* __restrict y,
-                                              double* __restrict r, double* __restrict rsatSum,
-                                              const Watch w, double tick) {
+// With `binned`, the bin of each distance as well, in bin[i].
+template <bool sum, int watch, bool binned = false>
+[[gnu::always_inline]] inline bool tickInPlay(
+    const Pullers b, const StepConstants c, int n, double* __restrict ax, double* __restrict ay,
+    double* __restrict vx, double* __restrict vy, double* __restrict x, double* __restrict y,
+    double* __restrict r, double* __restrict rsatSum, const Watch w, double tick,
+    const FastBins* bins = nullptr, int* __restrict bin = nullptr) {
     std::int64_t met = 0;
     double* __restrict closest = w.closest;
     double* __restrict closestTick = w.closestTick;
+    FastBins f{};
+    if constexpr (binned) {
+        f = *bins;
+    }
     for (int i = 0; i < n; ++i) {
         const Asteroid s = advance<false>(b, c, vx[i], vy[i], x[i], y[i]);
         store(s, i, ax, ay, vx, vy, x, y, r);
         if constexpr (sum) {
             rsatSum[i] += s.r;
+        }
+        if constexpr (binned) {
+            bin[i] = binOf(f, s.r);
         }
         if constexpr (watch != unwatched) {
             const bool closer = s.rj < closest[i];
@@ -308,19 +412,29 @@ template <bool sum, int watch>
                                                const StepConstants c, Chunk& k) {
     const Arrays a = k.a;
     for (int t = 0; t < len; ++t) {
+        const int n = padded(k.inPlay, k.lanes);
+        const double tick = k.w.tick0 + t + 1;
+        const bool looked = looksAt(k, t);
         const bool allInPlay =
-            tickInPlay<sum, watch>(pullers[t], c, padded(k.inPlay, k.lanes), a.ax, a.ay, a.vx, a.vy,
-                                   a.x, a.y, a.r, k.sum, k.w, k.w.tick0 + t + 1);
+            looked && k.fast
+                ? tickInPlay<sum, watch, true>(pullers[t], c, n, a.ax, a.ay, a.vx, a.vy, a.x, a.y,
+                                               a.r, k.sum, k.w, tick, &*k.fast, k.bins)
+                : tickInPlay<sum, watch>(pullers[t], c, n, a.ax, a.ay, a.vx, a.vy, a.x, a.y, a.r,
+                                         k.sum, k.w, tick);
         // A zero distance shows only in the tick after it, whose distances are then not looked
         // at: those of the ticks before are the guarded step's.
         if (!allInPlay && mayHaveMetZero(k)) {
             return false;
         }
-        if (looksAt(k, t)) {
-            look(k, a.r, k.inPlay);
+        if (looked) {
+            if (!k.fast) {
+                binsOfValues(k.looks->bins, a.r, k.inPlay, k.bins);
+            }
+            lookInPlay(k);
         }
         if (!allInPlay) {
             retire(k, t + 1);
+            k.placesKept = false;
         }
     }
     if (mayHaveMetZero(k)) {
@@ -484,10 +598,19 @@ Engine::Engine(State& s, int n, EngineLayout layout, Tracks* tracks, RemovalRule
 // wait on wake_ ends at the request. So also when a later thread cannot be started.
 Engine::~Engine() = default;
 
+void Engine::lookWith(const Looks& looks) {
+    for (Scratch& scratch : scratch_) {
+        scratch.total.resize(static_cast<std::size_t>(looks.rowLength()));
+    }
+}
+
 bool Engine::advance(std::int64_t ticks, double* rsatSum,
                      const std::function<void(std::int64_t)>& progress, const Looks* looks,
                      const std::atomic<bool>* interrupt) {
     nextReport_ = Clock::now() + reportEvery;
+    if (looks != nullptr) {
+        lookWith(*looks);
+    }
     std::int64_t done = 0;
     std::size_t mark = 0;
     // Whether this call has run anything yet: it always starts one block, so that a caller
@@ -685,7 +808,10 @@ Engine::Scratch::Scratch(int chunk)
       buffer(11 * stride + 8),
       slot(padded(chunk, widestLanes) + widestLanes),
       from(padded(chunk, widestLanes) + widestLanes),
-      seen(chunk) {}
+      seen(chunk),
+      bins(padded(chunk, widestLanes)),
+      prior(padded(chunk, widestLanes)),
+      changed(padded(chunk, widestLanes)) {}
 
 double* Engine::Scratch::array(int k) {
     const auto at = reinterpret_cast<std::uintptr_t>(buffer.data());
@@ -727,8 +853,17 @@ void Engine::runChunk(int k, const Block& block, const StepConstants& c, int wor
             in.marks = marks_.data();
             in.markCount = static_cast<int>(marks_.size());
             in.firstMark = block.firstMark;
-            in.worker = worker;
+            in.rows = block.looks->counts + static_cast<std::size_t>(worker) *
+                                                block.looks->after.size() *
+                                                block.looks->rowLength();
             in.seen = scratch.seen.data();
+            in.bins = scratch.bins.data();
+            in.prior = scratch.prior.data();
+            std::fill(scratch.total.begin(), scratch.total.end(), 0);
+            in.total = scratch.total.data();
+            in.changed = scratch.changed.data();
+            // Asked on the worker, whose rounding is the one its sweeps use.
+            in.fast = fastBins(block.looks->bins);
         }
     };
     // A block of a few ticks (snapshots close together) is swept in place: copying would cost
@@ -746,6 +881,7 @@ void Engine::runChunk(int k, const Block& block, const StepConstants& c, int wor
         }
         showLooks(in);
         sweepOn(layout_.vectors, pullers_.data(), ticks, c, in, stepped);
+        closeLooks(in);
         return;
     }
 
@@ -835,6 +971,7 @@ void Engine::runChunk(int k, const Block& block, const StepConstants& c, int wor
             eachPlace([&](int j) { dst[slot[j]] = src[j]; });
         }
     }
+    closeLooks(in);
 }
 
 void Engine::work(std::stop_token stop, int worker, int processor) {

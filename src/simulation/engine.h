@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "simulation/bins.h"
 #include "simulation/state.h"
 #include "simulation/step.h"
 #include "simulation/tracks.h"
@@ -38,17 +39,22 @@ struct EngineLayout {
     Vectors vectors = Vectors::widest;  // the widest where the processor lacks the one asked
 };
 
-// What a caller looks at right after chosen ticks of a call of advance, while each chunk of the
-// asteroids is still in a worker's cache: a snapshot's histogram at many ticks of a block
-// without a pass of its own over the whole state for each.
+// The histograms of the distances that a caller asks for at chosen ticks of a call of advance,
+// counted while each chunk of the asteroids is still in a worker's cache: a snapshot's
+// histogram at many ticks of a block without a pass of its own over the whole state for each.
+// The bins are found in the tick's own sweep, and from one of those ticks to the next only the
+// few asteroids whose bin changed are counted again.
 struct Looks {
     // Ticks of the call, counted from 1, rising, none beyond the call's.
     std::vector<std::int64_t> after;
-    // Called on the workers, piece by piece of the asteroids, right after tick after[mark]:
-    // `r` holds the distances that tick measured of the `count` asteroids it advanced (those in
-    // play at its start, as `stepped` marks them), in no particular order. `worker` as in
-    // forEachPiece. Never called with a count of 0.
-    std::function<void(int mark, const double* r, int count, int worker)> look;
+    Bins bins;
+    // Rows of bins.count() + 2 ints, one for each worker (0..threads, as in forEachPiece) and
+    // tick of `after`, at counts + (worker * after.size() + mark) * rowLength(), zero before
+    // the call. Each row gains the changes since the tick before: summed over the workers and
+    // over the marks up to one, the rows give the asteroids that tick advanced (those in play
+    // at its start, as `stepped` marks them) in each bin, those in none, and all of them.
+    int* counts = nullptr;
+    int rowLength() const { return bins.count() + 2; }
 };
 
 // The processors this process may run on (all online ones unless it is pinned), at least 1.
@@ -144,8 +150,14 @@ class Engine {
         std::vector<int> slot;     // the asteroid at each place, counted from the chunk's first
         std::vector<int> from;     // the tick of the block from which the one there is lost
         std::vector<double> seen;  // the distances a look is shown, gathered
+        // The bins of a look and of the one before, the chunk's counts, the places that
+        // changed bin.
+        std::vector<int> bins, prior, total;
+        std::vector<std::uint8_t> changed;
     };
     void runChunk(int k, const Block& block, const StepConstants& c, int worker);
+    // Readies the workers' scratch for the histograms of `looks`.
+    void lookWith(const Looks& looks);
     void work(std::stop_token stop, int worker, int processor);
     using Clock = std::chrono::steady_clock;
 

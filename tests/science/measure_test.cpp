@@ -3,6 +3,7 @@
 // distance over a window of ticks.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -58,19 +59,25 @@ TEST(BatchBins, EdgesNamesAndTheRoundingOfValues) {
          {{0.4, 0}, {0.5, 0}, {1.5, 2}, {1499.4, 1499}, {1499.5, -1}}},
         {"one bin", {0, 100, 100, true}, 1, "r0", "r0", {{99.4, 0}, {99.5, -1}, {-0.5, 0}}},
         {"sevens", {10, 7, 290, true}, 40, "r10", "r283", {{16.5, 0}, {17, 1}, {289.6, -1}}},
-        // Beyond the counting's form without a division: counted through Bins::of itself.
-        {"wider than the division-free form",
+        {"wide, from below zero",
          {-3000, 300, 3000, false},
          20,
          "b1",
          "b20",
          {{-3000.5, 0}, {-2700.5, 1}, {2999.4, 19}}},
-        {"the widest the division-free form takes",
+        {"odd width",
          {-1, 255, 4079, true},
          16,
          "r-1",
          "r3824",
          {{253.4, 0}, {253.5, 1}, {4078.5, 15}, {4078.6, -1}}},
+        // Beyond the range of the engine's form without a division: found by Bins::of itself.
+        {"past the form without a division",
+         {-1100000000, 10, -1099999700, false},
+         30,
+         "b1",
+         "b30",
+         {{-1100000000.5, 0}, {-1099999990.5, 1}, {-1099999700.6, 29}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,8 +89,10 @@ TEST(BatchBins, EdgesNamesAndTheRoundingOfValues) {
             EXPECT_EQ(c.bins.of(value), bin) << value;
             values.push_back(value);
         }
-        // The counting of many values at once gives Bins::of's bins: at every edge, the halves
-        // either side of it and the doubles next to those, and values far out or not numbers.
+        // The bins of many values at once, as the engine finds them, are Bins::of's: at every
+        // edge, the halves either side of it and the doubles next to those, and values far out
+        // or not numbers; in every rounding mode, of which only the default has the form
+        // without a division.
         const double inf = std::numeric_limits<double>::infinity();
         for (int k = 0; k <= c.count; ++k) {
             const double edge = c.bins.edge(k);
@@ -97,14 +106,20 @@ TEST(BatchBins, EdgesNamesAndTheRoundingOfValues) {
                                -2147483648.5, 4.5e15}) {
             values.push_back(v);
         }
-        std::vector<int> expected(c.count + 1), counted(c.count + 1);
+        std::vector<int> expected;
         for (const double v : values) {
             const int k = c.bins.of(v);
-            ++expected[k < 0 ? c.count : k];
+            expected.push_back(k < 0 ? c.count : k);
         }
-        science::countInBins(c.bins, values.data(), static_cast<int>(values.size()),
-                             counted.data());
-        EXPECT_EQ(counted, expected);
+        for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+            SCOPED_TRACE(testing::Message() << "rounding mode " << mode);
+            ASSERT_EQ(std::fesetround(mode), 0);
+            std::vector<int> found(values.size(), -1);
+            sim::binsOfValues(c.bins.rule(), values.data(), static_cast<int>(values.size()),
+                              found.data());
+            std::fesetround(FE_TONEAREST);
+            EXPECT_EQ(found, expected);
+        }
     }
 }
 

@@ -199,7 +199,7 @@ TEST_P(EngineVectors, AsteroidsThatMeetABodyExactlyGiveTheTicksBits) {
 
     constexpr int ticks = 100;
     sim::State ticked = start;
-    // The distances that a look at each tick is to be shown: those of the asteroids it advanced.
+    // The distances that a look at each tick counts: those of the asteroids it advanced.
     std::vector<std::vector<double>> advanced(ticks);
     for (int t = 0; t < ticks; ++t) {
         sim::tick(ticked, ui);
@@ -224,28 +224,41 @@ TEST_P(EngineVectors, AsteroidsThatMeetABodyExactlyGiveTheTicksBits) {
         engine.advance(ticks);
         expectSameState(s, ticked);
 
-        // Looked at every tick, and at every third, as a block of the engine goes through them.
-        for (const int step : {1, 3}) {
-            SCOPED_TRACE(step);
-            sim::State l = start;
-            sim::Engine looking(l, l.capacity, layout(block));
-            std::mutex mutex;
-            std::vector<std::vector<double>> shown(ticks);
-            sim::Looks looks;
-            for (int t = step; t <= ticks; t += step) {
-                looks.after.push_back(t);
-            }
-            looks.look = [&](int mark, const double* r, int count, int) {
-                EXPECT_GT(count, 0);
-                std::lock_guard lock(mutex);
-                std::vector<double>& into = shown[looks.after[mark] - 1];
-                into.insert(into.end(), r, r + count);
-            };
-            looking.advance(ticks, nullptr, {}, &looks);
-            expectSameState(l, ticked);
-            for (int t = step; t <= ticks; t += step) {
-                std::sort(shown[t - 1].begin(), shown[t - 1].end());
-                EXPECT_TRUE(sameBytes(shown[t - 1], advanced[t - 1])) << "tick " << t;
+        // Counted at every tick, and at every third, as a block of the engine goes through
+        // them, in bins of one and in the window's.
+        for (const sim::Bins bins : {sim::Bins{0, 1, 1600}, sim::Bins{}}) {
+            for (const int step : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << "bins of " << bins.width << ", every " << step);
+                sim::State l = start;
+                sim::Engine looking(l, l.capacity, layout(block));
+                sim::Looks looks;
+                looks.bins = bins;
+                for (int t = step; t <= ticks; t += step) {
+                    looks.after.push_back(t);
+                }
+                const auto row = static_cast<std::size_t>(looks.rowLength());
+                const std::size_t marks = looks.after.size();
+                const std::size_t workers = looking.layout().threads + 1;
+                std::vector<int> counts(workers * marks * row);
+                looks.counts = counts.data();
+                looking.advance(ticks, nullptr, {}, &looks);
+                expectSameState(l, ticked);
+                std::vector<int> sum(row);
+                for (std::size_t m = 0; m < marks; ++m) {
+                    for (std::size_t w = 0; w < workers; ++w) {
+                        for (std::size_t q = 0; q < row; ++q) {
+                            sum[q] += counts[(w * marks + m) * row + q];
+                        }
+                    }
+                    const std::vector<double>& seen = advanced[looks.after[m] - 1];
+                    std::vector<int> expected(row);
+                    for (const double r : seen) {
+                        const int k = bins.of(r);
+                        ++expected[k < 0 ? bins.count() : k];
+                    }
+                    expected[row - 1] = static_cast<int>(seen.size());
+                    EXPECT_EQ(sum, expected) << "tick " << looks.after[m];
+                }
             }
         }
     }
