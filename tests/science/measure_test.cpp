@@ -113,8 +113,8 @@ TEST(BatchBins, EdgesNamesAndTheRoundingOfValues) {
         }
         for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
             SCOPED_TRACE(testing::Message() << "rounding mode " << mode);
-            ASSERT_EQ(std::fesetround(mode), 0);
             std::vector<int> found(values.size(), -1);
+            ASSERT_EQ(std::fesetround(mode), 0);
             sim::binsOfValues(c.bins.rule(), values.data(), static_cast<int>(values.size()),
                               found.data());
             std::fesetround(FE_TONEAREST);

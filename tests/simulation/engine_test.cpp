@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -273,6 +274,51 @@ INSTANTIATE_TEST_SUITE_P(Widths, EngineVectors,
                          testing::Values(sim::Vectors::avx512, sim::Vectors::avx2,
                                          sim::Vectors::baseline),
                          widthName);
+
+// Where the program rounds otherwise than to nearest, the engine finds the bins after each tick
+// looked at rather than in its sweep: the counts are Bins::of's either way.
+TEST(Engine, CountsTheBinsOfTheTicksLookedAtWhateverTheRounding) {
+    for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_TOWARDZERO}) {
+        SCOPED_TRACE(testing::Message() << "rounding mode " << mode);
+        struct Restore {
+            ~Restore() { std::fesetround(FE_TONEAREST); }
+        } restore;
+        ASSERT_EQ(std::fesetround(mode), 0);
+        // Blocks of 300 x 40 asteroid-steps, which the calling thread sweeps alone, in its mode.
+        const sim::EngineLayout layout{.threads = 1, .chunk = 64, .block = 40};
+        constexpr int ticks = 120;
+        sim::State a = setUp(), b = setUp();
+        sim::Engine looking(a, a.capacity, layout), stepping(b, b.capacity, layout);
+        sim::Looks looks;
+        looks.bins = {150, 5, 260};
+        for (int t = 1; t <= ticks; ++t) {
+            looks.after.push_back(t);
+        }
+        const auto row = static_cast<std::size_t>(looks.rowLength());
+        std::vector<int> counts(2 * ticks * row);
+        looks.counts = counts.data();
+        looking.advance(ticks, nullptr, {}, &looks);
+        std::vector<int> sum(row);
+        for (int t = 1; t <= ticks; ++t) {
+            stepping.advance(1);
+            std::vector<int> expected(row);
+            for (int i = 1; i <= b.capacity; ++i) {
+                if (b.stepped[i] != 0) {
+                    const int k = looks.bins.of(b.rsat[i]);
+                    ++expected[k < 0 ? looks.bins.count() : k];
+                    ++expected[row - 1];
+                }
+            }
+            for (const std::size_t w : {std::size_t{0}, std::size_t{1}}) {
+                for (std::size_t q = 0; q < row; ++q) {
+                    sum[q] += counts[(w * ticks + t - 1) * row + q];
+                }
+            }
+            ASSERT_EQ(sum, expected) << "tick " << t;
+        }
+        expectSameState(a, b);
+    }
+}
 
 TEST(Engine, SumsTheDistancesOfTheTicksItIsGivenThemFor) {
     sim::State s = setUp();
