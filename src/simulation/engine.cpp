@@ -16,6 +16,10 @@
 
 #include "simulation/run.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace sim {
 
 using namespace std::chrono_literals;
@@ -103,7 +107,6 @@ struct Chunk {
     int* prior = nullptr;
     int* total = nullptr;
     bool placesKept = false;
-    std::uint8_t* changed = nullptr;  // room for a flag per place, to a whole word
     // The form of the bins that the sweep of the asteroids in play finds in the ticks looked at;
     // none: found after them.
     std::optional<FastBins> fast = std::nullopt;
@@ -138,47 +141,91 @@ void recount(Chunk& k, const int* bins, int count) {
     }
 }
 
-// The places flagged in changed[0..n-1], zero up to a whole word, moved from their bin of the
-// look before to this one's.
-[[gnu::noinline]] void countChanges(Chunk& k, int n) {
-    int* __restrict const row = rowOf(k, k.looked);
-    int* __restrict const total = k.total;
-    const int* __restrict const bins = k.bins;
-    const int* __restrict const prior = k.prior;
-    const std::uint8_t* __restrict const changed = k.changed;
-    for (int w = 0; w < n; w += 8) {
-        std::uint64_t flags;
-        std::memcpy(&flags, changed + w, sizeof flags);
-        for (; flags != 0; flags &= flags - 1) {
-            const int j = w + std::countr_zero(flags) / 8;
-            const int was = prior[j], is = bins[j];
-            --row[was];
-            --total[was];
-            ++row[is];
-            ++total[is];
+// Place j moved from its bin of the look before to this one's.
+[[gnu::always_inline]] inline void countChange(int* __restrict row, int* __restrict total, int was,
+                                               int is) {
+    --row[was];
+    --total[was];
+    ++row[is];
+    ++total[is];
+}
+
+// The places 0..n-1 whose bin changed since the look before, found a vector of them at a time:
+// lane by lane, the compare of the two makes a mask, nearly always empty.
+#if ASTEROIDES_VECTOR_WIDTHS
+[[gnu::target("avx512f")]] void countChanges512(Chunk& k, int n) {
+    int* const row = rowOf(k, k.looked);
+    for (int g = 0; g < n; g += 16) {
+        const __m512i now = _mm512_loadu_si512(k.bins + g);
+        const __m512i before = _mm512_loadu_si512(k.prior + g);
+        unsigned moved = _mm512_cmpneq_epi32_mask(now, before);
+        moved &= n - g >= 16 ? 0xffffu : (1u << (n - g)) - 1;
+        for (; moved != 0; moved &= moved - 1) {
+            const int j = g + std::countr_zero(moved);
+            countChange(row, k.total, k.prior[j], k.bins[j]);
         }
     }
 }
 
+[[gnu::target("avx2")]] void countChanges256(Chunk& k, int n) {
+    int* const row = rowOf(k, k.looked);
+    for (int g = 0; g < n; g += 8) {
+        const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.bins + g));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prior + g));
+        const auto same = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(now, before))));
+        unsigned moved = ~same & (n - g >= 8 ? 0xffu : (1u << (n - g)) - 1);
+        for (; moved != 0; moved &= moved - 1) {
+            const int j = g + std::countr_zero(moved);
+            countChange(row, k.total, k.prior[j], k.bins[j]);
+        }
+    }
+}
+#endif
+
+void countChangesBaseline(Chunk& k, int n) {
+    int* const row = rowOf(k, k.looked);
+#if defined(__SSE2__)
+    for (int g = 0; g < n; g += 4) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.bins + g));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.prior + g));
+        const auto same =
+            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, before))));
+        unsigned moved = ~same & (n - g >= 4 ? 0xfu : (1u << (n - g)) - 1);
+        for (; moved != 0; moved &= moved - 1) {
+            const int j = g + std::countr_zero(moved);
+            countChange(row, k.total, k.prior[j], k.bins[j]);
+        }
+    }
+#else
+    for (int j = 0; j < n; ++j) {
+        if (k.bins[j] != k.prior[j]) {
+            countChange(row, k.total, k.prior[j], k.bins[j]);
+        }
+    }
+#endif
+}
+
 // The tick looked at, whose bins of the asteroids in play at places 0..inPlay-1 are in bins.
-// Most asteroids keep their bin from one tick to the next: a compare each finds the few that
-// do not.
+// Most asteroids keep their bin from one tick to the next: a compare finds the few that do not.
 [[gnu::always_inline]] inline void lookInPlay(Chunk& k) {
     const int n = k.inPlay;
     if (!k.placesKept) {
         recount(k, k.bins, n);
         k.placesKept = true;
     } else {
-        const int* __restrict bins = k.bins;
-        const int* __restrict prior = k.prior;
-        std::uint8_t* __restrict changed = k.changed;
-        for (int j = 0; j < n; ++j) {
-            changed[j] = bins[j] != prior[j] ? 1 : 0;
+        switch (k.lanes) {
+#if ASTEROIDES_VECTOR_WIDTHS
+            case 8:
+                countChanges512(k, n);
+                break;
+            case 4:
+                countChanges256(k, n);
+                break;
+#endif
+            default:
+                countChangesBaseline(k, n);
         }
-        for (int j = n; j < (n + 7) / 8 * 8; ++j) {
-            changed[j] = 0;
-        }
-        countChanges(k, n);
     }
     std::swap(k.bins, k.prior);
     ++k.looked;
@@ -809,9 +856,9 @@ Engine::Scratch::Scratch(int chunk)
       slot(padded(chunk, widestLanes) + widestLanes),
       from(padded(chunk, widestLanes) + widestLanes),
       seen(chunk),
-      bins(padded(chunk, widestLanes)),
-      prior(padded(chunk, widestLanes)),
-      changed(padded(chunk, widestLanes)) {}
+      // Read 16 at a time.
+      bins(padded(chunk, 16)),
+      prior(padded(chunk, 16)) {}
 
 double* Engine::Scratch::array(int k) {
     const auto at = reinterpret_cast<std::uintptr_t>(buffer.data());
@@ -861,7 +908,6 @@ void Engine::runChunk(int k, const Block& block, const StepConstants& c, int wor
             in.prior = scratch.prior.data();
             std::fill(scratch.total.begin(), scratch.total.end(), 0);
             in.total = scratch.total.data();
-            in.changed = scratch.changed.data();
             // Asked on the worker, whose rounding is the one its sweeps use.
             in.fast = fastBins(block.looks->bins);
         }
