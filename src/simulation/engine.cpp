@@ -98,6 +98,7 @@ struct Chunk {
     int firstMark = 0;  // the call's number of marks[0]
     int looked = 0;
     int* rows = nullptr;     // the worker's rows, from the call's first mark
+    int rowLength = 0;       // the looks' rowLength(), which divides
     double* seen = nullptr;  // room for one distance per place, for the guarded sweep's looks
     // The bins of the tick looked at and of the one before, place by place, and the chunk's
     // counts as they stand, a row long (its bins, none, all): from one look to the next only
@@ -119,13 +120,13 @@ struct Chunk {
 
 // The worker's row of the block's mark m.
 int* rowOf(const Chunk& k, int m) {
-    return k.rows + static_cast<std::size_t>(k.firstMark + m) * k.looks->rowLength();
+    return k.rows + static_cast<std::size_t>(k.firstMark + m) * k.rowLength;
 }
 
 // The tick looked at, its `count` bins counted afresh: its row gains the change from the
 // chunk's counts before.
 void recount(Chunk& k, const int* bins, int count) {
-    const int length = k.looks->rowLength();
+    const int length = k.rowLength;
     int* const row = rowOf(k, k.looked);
     int* const total = k.total;
     for (int q = 0; q < length; ++q) {
@@ -248,7 +249,7 @@ void closeLooks(const Chunk& k) {
         return;
     }
     int* const row = rowOf(k, k.markCount);
-    for (int q = 0; q < k.looks->rowLength(); ++q) {
+    for (int q = 0; q < k.rowLength; ++q) {
         row[q] -= k.total[q];
     }
 }
@@ -903,6 +904,7 @@ void Engine::runChunk(int k, const Block& block, const StepConstants& c, int wor
             in.rows = block.looks->counts + static_cast<std::size_t>(worker) *
                                                 block.looks->after.size() *
                                                 block.looks->rowLength();
+            in.rowLength = block.looks->rowLength();
             in.seen = scratch.seen.data();
             in.bins = scratch.bins.data();
             in.prior = scratch.prior.data();
