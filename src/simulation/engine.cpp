@@ -107,6 +107,7 @@ struct Chunk {
     int* bins = nullptr;
     int* prior = nullptr;
     int* total = nullptr;
+    int* moved = nullptr;  // room for the places that changed bin, and a vector more
     bool placesKept = false;
     // The form of the bins that the sweep of the asteroids in play finds in the ticks looked at;
     // none: found after them.
@@ -154,17 +155,26 @@ void recount(Chunk& k, const int* bins, int count) {
 // The places 0..n-1 whose bin changed since the look before, found a vector of them at a time:
 // lane by lane, the compare of the two makes a mask, nearly always empty.
 #if ASTEROIDES_VECTOR_WIDTHS
+// On the widest vectors the places that changed are first gathered, without a branch, so that
+// only the end of their short list can be mispredicted rather than each group that holds one.
 [[gnu::target("avx512f")]] void countChanges512(Chunk& k, int n) {
     int* const row = rowOf(k, k.looked);
+    int* const moved = k.moved;
+    int count = 0;
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     for (int g = 0; g < n; g += 16) {
         const __m512i now = _mm512_loadu_si512(k.bins + g);
         const __m512i before = _mm512_loadu_si512(k.prior + g);
-        unsigned moved = _mm512_cmpneq_epi32_mask(now, before);
-        moved &= n - g >= 16 ? 0xffffu : (1u << (n - g)) - 1;
-        for (; moved != 0; moved &= moved - 1) {
-            const int j = g + std::countr_zero(moved);
-            countChange(row, k.total, k.prior[j], k.bins[j]);
-        }
+        const __mmask16 inside =
+            n - g >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1u << (n - g)) - 1);
+        const __mmask16 changed = _mm512_mask_cmpneq_epi32_mask(inside, now, before);
+        const __m512i places = _mm512_add_epi32(_mm512_set1_epi32(g), lanes);
+        _mm512_storeu_si512(moved + count, _mm512_maskz_compress_epi32(changed, places));
+        count += std::popcount(static_cast<unsigned>(changed));
+    }
+    for (int c = 0; c < count; ++c) {
+        const int j = moved[c];
+        countChange(row, k.total, k.prior[j], k.bins[j]);
     }
 }
 
@@ -859,7 +869,8 @@ Engine::Scratch::Scratch(int chunk)
       seen(chunk),
       // Read 16 at a time.
       bins(padded(chunk, 16)),
-      prior(padded(chunk, 16)) {}
+      prior(padded(chunk, 16)),
+      moved(padded(chunk, 16) + 16) {}
 
 double* Engine::Scratch::array(int k) {
     const auto at = reinterpret_cast<std::uintptr_t>(buffer.data());
@@ -908,6 +919,7 @@ void Engine::runChunk(int k, const Block& block, const StepConstants& c, int wor
             in.seen = scratch.seen.data();
             in.bins = scratch.bins.data();
             in.prior = scratch.prior.data();
+            in.moved = scratch.moved.data();
             std::fill(scratch.total.begin(), scratch.total.end(), 0);
             in.total = scratch.total.data();
             // Asked on the worker, whose rounding is the one its sweeps use.

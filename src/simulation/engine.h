@@ -150,8 +150,9 @@ class Engine {
         std::vector<int> slot;     // the asteroid at each place, counted from the chunk's first
         std::vector<int> from;     // the tick of the block from which the one there is lost
         std::vector<double> seen;  // the distances a look is shown, gathered
-        // The bins of a look and of the one before, and the chunk's counts.
-        std::vector<int> bins, prior, total;
+        // The bins of a look and of the one before, the chunk's counts, the places that
+        // changed bin.
+        std::vector<int> bins, prior, total, moved;
     };
     void runChunk(int k, const Block& block, const StepConstants& c, int worker);
     // Readies the workers' scratch for the histograms of `looks`.
