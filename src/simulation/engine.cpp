@@ -144,12 +144,24 @@ void recount(Chunk& k, const int* bins, int count) {
 }
 
 // Place j moved from its bin of the look before to this one's.
-[[gnu::always_inline]] inline void countChange(int* __restrict row, int* __restrict total, int was,
-                                               int is) {
+[[gnu::always_inline]] inline void countChange(const Chunk& k, int* __restrict row, int j) {
+    const int was = k.prior[j], is = k.bins[j];
     --row[was];
-    --total[was];
+    --k.total[was];
     ++row[is];
-    ++total[is];
+    ++k.total[is];
+}
+
+// The lanes of a vector of `width` from place g that hold one of places 0..n-1, as a mask.
+[[gnu::always_inline]] inline unsigned lanesInside(int g, int n, int width) {
+    return (1u << std::min(width, n - g)) - 1;
+}
+
+// The places g + lane for each lane set in `moved`.
+[[gnu::always_inline]] inline void countMoved(const Chunk& k, int* row, int g, unsigned moved) {
+    for (; moved != 0; moved &= moved - 1) {
+        countChange(k, row, g + std::countr_zero(moved));
+    }
 }
 
 // The places 0..n-1 whose bin changed since the look before, found a vector of them at a time:
@@ -165,16 +177,14 @@ void recount(Chunk& k, const int* bins, int count) {
     for (int g = 0; g < n; g += 16) {
         const __m512i now = _mm512_loadu_si512(k.bins + g);
         const __m512i before = _mm512_loadu_si512(k.prior + g);
-        const __mmask16 inside =
-            n - g >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1u << (n - g)) - 1);
+        const auto inside = static_cast<__mmask16>(lanesInside(g, n, 16));
         const __mmask16 changed = _mm512_mask_cmpneq_epi32_mask(inside, now, before);
         const __m512i places = _mm512_add_epi32(_mm512_set1_epi32(g), lanes);
         _mm512_storeu_si512(moved + count, _mm512_maskz_compress_epi32(changed, places));
         count += std::popcount(static_cast<unsigned>(changed));
     }
     for (int c = 0; c < count; ++c) {
-        const int j = moved[c];
-        countChange(row, k.total, k.prior[j], k.bins[j]);
+        countChange(k, row, moved[c]);
     }
 }
 
@@ -185,11 +195,7 @@ void recount(Chunk& k, const int* bins, int count) {
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prior + g));
         const auto same = static_cast<unsigned>(
             _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(now, before))));
-        unsigned moved = ~same & (n - g >= 8 ? 0xffu : (1u << (n - g)) - 1);
-        for (; moved != 0; moved &= moved - 1) {
-            const int j = g + std::countr_zero(moved);
-            countChange(row, k.total, k.prior[j], k.bins[j]);
-        }
+        countMoved(k, row, g, ~same & lanesInside(g, n, 8));
     }
 }
 #endif
@@ -202,16 +208,12 @@ void countChangesBaseline(Chunk& k, int n) {
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.prior + g));
         const auto same =
             static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, before))));
-        unsigned moved = ~same & (n - g >= 4 ? 0xfu : (1u << (n - g)) - 1);
-        for (; moved != 0; moved &= moved - 1) {
-            const int j = g + std::countr_zero(moved);
-            countChange(row, k.total, k.prior[j], k.bins[j]);
-        }
+        countMoved(k, row, g, ~same & lanesInside(g, n, 4));
     }
 #else
     for (int j = 0; j < n; ++j) {
         if (k.bins[j] != k.prior[j]) {
-            countChange(row, k.total, k.prior[j], k.bins[j]);
+            countChange(k, row, j);
         }
     }
 #endif
@@ -908,14 +910,14 @@ void Engine::runChunk(int k, const Block& block, const StepConstants& c, int wor
     // What each sweep below hands the caller's looks.
     const auto showLooks = [&](Chunk& in) {
         if (block.looks != nullptr) {
-            in.looks = block.looks;
+            const Looks& looks = *block.looks;
+            in.looks = &looks;
             in.marks = marks_.data();
             in.markCount = static_cast<int>(marks_.size());
             in.firstMark = block.firstMark;
-            in.rows = block.looks->counts + static_cast<std::size_t>(worker) *
-                                                block.looks->after.size() *
-                                                block.looks->rowLength();
-            in.rowLength = block.looks->rowLength();
+            in.rowLength = looks.rowLength();
+            in.rows =
+                looks.counts + static_cast<std::size_t>(worker) * looks.after.size() * in.rowLength;
             in.seen = scratch.seen.data();
             in.bins = scratch.bins.data();
             in.prior = scratch.prior.data();
@@ -923,7 +925,7 @@ void Engine::runChunk(int k, const Block& block, const StepConstants& c, int wor
             std::fill(scratch.total.begin(), scratch.total.end(), 0);
             in.total = scratch.total.data();
             // Asked on the worker, whose rounding is the one its sweeps use.
-            in.fast = fastBins(block.looks->bins);
+            in.fast = fastBins(looks.bins);
         }
     };
     // A block of a few ticks (snapshots close together) is swept in place: copying would cost
