@@ -368,11 +368,17 @@ TEST(Engine, AnInterruptedCallGoesOnWhereItStoppedToTheBit) {
         for (std::int64_t done = 0; done < runTicks;) {
             const std::int64_t ticks = std::min<std::int64_t>(3750, runTicks - done);
             stop = true;
-            for (int k = 0; k < interruptions; ++k) {
-                stopped += engine.advance(ticks, sum.data(), {}, nullptr, &stop) ? 0 : 1;
+            // A call always starts a block: one that holds all its ticks may end before the
+            // workers read the flag, and the call is then through.
+            bool through = false;
+            for (int k = 0; k < interruptions && !through; ++k) {
+                through = engine.advance(ticks, sum.data(), {}, nullptr, &stop);
+                stopped += through ? 0 : 1;
             }
             stop = false;
-            EXPECT_TRUE(engine.advance(ticks, sum.data(), {}, nullptr, &stop));
+            if (!through) {
+                EXPECT_TRUE(engine.advance(ticks, sum.data(), {}, nullptr, &stop));
+            }
             done += ticks;
         }
         EXPECT_GT(stopped, 0);
